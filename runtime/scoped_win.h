@@ -1,0 +1,216 @@
+#pragma once
+// Scoped owners for Win32 handles and COM objects: one place, one pattern.
+// A raw handle or pointer anywhere else is borrowed.
+
+#include <windows.h>
+#include <oleauto.h>
+#include <objbase.h>
+
+#include <utility>
+
+namespace kwz {
+
+// Owns one handle-like value; Traits gives the empty value and the release.
+template <typename Traits>
+class Scoped {
+ public:
+  using Value = typename Traits::Value;
+  Scoped() noexcept = default;
+  explicit Scoped(Value v) noexcept : value_(v) {}
+  Scoped(const Scoped&) = delete;
+  Scoped& operator=(const Scoped&) = delete;
+  Scoped(Scoped&& other) noexcept : value_(other.release()) {}
+  Scoped& operator=(Scoped&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  ~Scoped() { reset(); }
+
+  Value get() const noexcept { return value_; }
+  explicit operator bool() const noexcept { return !Traits::IsEmpty(value_); }
+  Value release() noexcept { return std::exchange(value_, Traits::Empty()); }
+  void reset(Value v = Traits::Empty()) noexcept {
+    if (!Traits::IsEmpty(value_)) Traits::Release(value_);
+    value_ = v;
+  }
+  // For APIs that return the handle through an out-parameter.
+  Value* put() noexcept {
+    reset();
+    return &value_;
+  }
+
+ private:
+  Value value_ = Traits::Empty();
+};
+
+struct FileHandleTraits {  // CreateFile: INVALID_HANDLE_VALUE means none
+  using Value = HANDLE;
+  static Value Empty() noexcept { return INVALID_HANDLE_VALUE; }
+  static bool IsEmpty(Value v) noexcept { return v == INVALID_HANDLE_VALUE || v == nullptr; }
+  static void Release(Value v) noexcept { CloseHandle(v); }
+};
+using ScopedFile = Scoped<FileHandleTraits>;
+
+struct KernelHandleTraits {  // events, processes, threads: NULL means none
+  using Value = HANDLE;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr || v == INVALID_HANDLE_VALUE; }
+  static void Release(Value v) noexcept { CloseHandle(v); }
+};
+using ScopedHandle = Scoped<KernelHandleTraits>;
+
+struct RegKeyTraits {
+  using Value = HKEY;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { RegCloseKey(v); }
+};
+using ScopedRegKey = Scoped<RegKeyTraits>;
+
+struct ModuleTraits {
+  using Value = HMODULE;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { FreeLibrary(v); }
+};
+using ScopedLibrary = Scoped<ModuleTraits>;
+
+struct GdiObjectTraits {
+  using Value = HGDIOBJ;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { DeleteObject(v); }
+};
+using ScopedGdiObject = Scoped<GdiObjectTraits>;
+
+struct IconTraits {
+  using Value = HICON;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { DestroyIcon(v); }
+};
+using ScopedIcon = Scoped<IconTraits>;
+
+struct MemoryDcTraits {  // CreateCompatibleDC
+  using Value = HDC;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { DeleteDC(v); }
+};
+using ScopedMemoryDc = Scoped<MemoryDcTraits>;
+
+struct BstrTraits {
+  using Value = BSTR;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { SysFreeString(v); }
+};
+using ScopedBstr = Scoped<BstrTraits>;
+
+struct CoTaskMemTraits {
+  using Value = void*;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { CoTaskMemFree(v); }
+};
+using ScopedCoTaskMem = Scoped<CoTaskMemTraits>;
+
+// GetDC / ReleaseDC pair.
+class ScopedGetDC {
+ public:
+  explicit ScopedGetDC(HWND hwnd) noexcept : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+  ScopedGetDC(const ScopedGetDC&) = delete;
+  ScopedGetDC& operator=(const ScopedGetDC&) = delete;
+  ~ScopedGetDC() {
+    if (dc_) ReleaseDC(hwnd_, dc_);
+  }
+  HDC get() const noexcept { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+// SelectObject into a DC, restored on scope exit.
+class ScopedSelect {
+ public:
+  ScopedSelect(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ScopedSelect(const ScopedSelect&) = delete;
+  ScopedSelect& operator=(const ScopedSelect&) = delete;
+  ~ScopedSelect() { SelectObject(dc_, previous_); }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// A VARIANT that is cleared on scope exit.
+class ScopedVariant {
+ public:
+  ScopedVariant() noexcept { VariantInit(&v_); }
+  ScopedVariant(const ScopedVariant&) = delete;
+  ScopedVariant& operator=(const ScopedVariant&) = delete;
+  ~ScopedVariant() { VariantClear(&v_); }
+  VARIANT* get() noexcept { return &v_; }
+  const VARIANT* get() const noexcept { return &v_; }
+
+ private:
+  VARIANT v_;
+};
+
+// COM initialisation for the current thread; uninitialises only when the
+// initialisation succeeded (S_OK or S_FALSE).
+class ScopedComInit {
+ public:
+  explicit ScopedComInit(DWORD model = COINIT_APARTMENTTHREADED) noexcept
+      : hr_(CoInitializeEx(nullptr, model)) {}
+  ScopedComInit(const ScopedComInit&) = delete;
+  ScopedComInit& operator=(const ScopedComInit&) = delete;
+  ~ScopedComInit() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  HRESULT result() const noexcept { return hr_; }
+  bool succeeded() const noexcept { return SUCCEEDED(hr_); }
+
+ private:
+  HRESULT hr_;
+};
+
+// Owning COM interface pointer.
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() noexcept = default;
+  explicit ComPtr(T* p) noexcept : p_(p) {}  // takes over one reference
+  ComPtr(const ComPtr& other) noexcept : p_(other.p_) {
+    if (p_) p_->AddRef();
+  }
+  ComPtr& operator=(const ComPtr& other) noexcept {
+    ComPtr(other).swap(*this);
+    return *this;
+  }
+  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    ComPtr(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~ComPtr() { reset(); }
+
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  void reset() noexcept {
+    if (p_) std::exchange(p_, nullptr)->Release();
+  }
+  T** put() noexcept {
+    reset();
+    return &p_;
+  }
+  void** put_void() noexcept { return reinterpret_cast<void**>(put()); }
+  void swap(ComPtr& other) noexcept { std::swap(p_, other.p_); }
+
+ private:
+  T* p_ = nullptr;
+};
+
+}  // namespace kwz

@@ -1,0 +1,33 @@
+# Shared Wine settings for every script that starts a Windows program.
+# Source it with WINEPREFIX already set to a prefix inside the build tree.
+
+export WINEDEBUG="${KWZ_WINEDEBUG:--all}"
+# No Mono or Gecko installers (nothing here needs them, and they would ask).
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+export WINEARCH=win64
+
+if [ -x /usr/lib/wine/wine64 ]; then
+  KWZ_WINE64=/usr/lib/wine/wine64
+else
+  KWZ_WINE64=$(command -v wine64 || command -v wine)
+fi
+if [ -x /usr/lib/wine/wineserver64 ]; then
+  KWZ_WINESERVER=/usr/lib/wine/wineserver64
+else
+  KWZ_WINESERVER=$(command -v wineserver)
+fi
+export KWZ_WINE64 KWZ_WINESERVER
+
+# Creates the prefix once (wineboot -i), safely when several callers race.
+kwz_wine_prefix_ready() {
+  if [ -f "$WINEPREFIX/system.reg" ]; then return 0; fi
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$KWZ_WINE64" wineboot -i >/dev/null 2>&1 </dev/null
+      "$KWZ_WINESERVER" -w
+    fi
+  ) 9>"$WINEPREFIX.lock"
+  [ -f "$WINEPREFIX/system.reg" ] || { echo "wine: could not create prefix $WINEPREFIX" >&2; return 1; }
+}
