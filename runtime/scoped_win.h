@@ -5,8 +5,13 @@
 #include <windows.h>
 #include <oleauto.h>
 #include <objbase.h>
+#include <wincrypt.h>
+#include <ncrypt.h>
+#include <bcrypt.h>
 
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace kwz {
 
@@ -115,6 +120,90 @@ struct CoTaskMemTraits {
 };
 using ScopedCoTaskMem = Scoped<CoTaskMemTraits>;
 
+// Certificate stores and contexts (crypt32).
+struct CertStoreTraits {
+  using Value = HCERTSTORE;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { CertCloseStore(v, 0); }
+};
+using ScopedCertStore = Scoped<CertStoreTraits>;
+
+struct CertContextTraits {
+  using Value = PCCERT_CONTEXT;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { CertFreeCertificateContext(v); }
+};
+using ScopedCertContext = Scoped<CertContextTraits>;
+
+struct CrlContextTraits {
+  using Value = PCCRL_CONTEXT;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { CertFreeCRLContext(v); }
+};
+using ScopedCrlContext = Scoped<CrlContextTraits>;
+
+struct CertChainTraits {
+  using Value = PCCERT_CHAIN_CONTEXT;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { CertFreeCertificateChain(v); }
+};
+using ScopedCertChain = Scoped<CertChainTraits>;
+
+// CryptoAPI providers, keys and hashes (advapi32).
+struct CryptProvTraits {
+  using Value = HCRYPTPROV;
+  static Value Empty() noexcept { return 0; }
+  static bool IsEmpty(Value v) noexcept { return v == 0; }
+  static void Release(Value v) noexcept { CryptReleaseContext(v, 0); }
+};
+using ScopedCryptProv = Scoped<CryptProvTraits>;
+
+struct CryptKeyTraits {
+  using Value = HCRYPTKEY;
+  static Value Empty() noexcept { return 0; }
+  static bool IsEmpty(Value v) noexcept { return v == 0; }
+  static void Release(Value v) noexcept { CryptDestroyKey(v); }
+};
+using ScopedCryptKey = Scoped<CryptKeyTraits>;
+
+struct CryptHashTraits {
+  using Value = HCRYPTHASH;
+  static Value Empty() noexcept { return 0; }
+  static bool IsEmpty(Value v) noexcept { return v == 0; }
+  static void Release(Value v) noexcept { CryptDestroyHash(v); }
+};
+using ScopedCryptHash = Scoped<CryptHashTraits>;
+
+// CNG key storage providers and their keys (ncrypt): both are NCRYPT handles.
+struct NCryptHandleTraits {
+  using Value = NCRYPT_HANDLE;
+  static Value Empty() noexcept { return 0; }
+  static bool IsEmpty(Value v) noexcept { return v == 0; }
+  static void Release(Value v) noexcept { NCryptFreeObject(v); }
+};
+using ScopedNCryptHandle = Scoped<NCryptHandleTraits>;
+
+// CNG primitives (bcrypt).
+struct BCryptAlgTraits {
+  using Value = BCRYPT_ALG_HANDLE;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { BCryptCloseAlgorithmProvider(v, 0); }
+};
+using ScopedBCryptAlg = Scoped<BCryptAlgTraits>;
+
+struct BCryptKeyTraits {
+  using Value = BCRYPT_KEY_HANDLE;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { BCryptDestroyKey(v); }
+};
+using ScopedBCryptKey = Scoped<BCryptKeyTraits>;
+
 // GetDC / ReleaseDC pair.
 class ScopedGetDC {
  public:
@@ -156,6 +245,51 @@ class ScopedVariant {
 
  private:
   VARIANT v_;
+};
+
+// A contiguous run of VARIANTs, as DISPPARAMS wants its arguments; each is
+// cleared on scope exit.
+class ScopedVariantArray {
+ public:
+  explicit ScopedVariantArray(size_t count) : v_(count) {
+    for (VARIANT& v : v_) VariantInit(&v);
+  }
+  ScopedVariantArray(const ScopedVariantArray&) = delete;
+  ScopedVariantArray& operator=(const ScopedVariantArray&) = delete;
+  ~ScopedVariantArray() {
+    for (VARIANT& v : v_) VariantClear(&v);
+  }
+  VARIANT* data() noexcept { return v_.data(); }
+  VARIANT& operator[](size_t i) noexcept { return v_[i]; }
+  size_t size() const noexcept { return v_.size(); }
+
+ private:
+  std::vector<VARIANT> v_;
+};
+
+// The EXCEPINFO of an IDispatch::Invoke call; frees its strings on scope exit.
+class ScopedExcepInfo {
+ public:
+  ScopedExcepInfo() noexcept : e_() {}
+  ScopedExcepInfo(const ScopedExcepInfo&) = delete;
+  ScopedExcepInfo& operator=(const ScopedExcepInfo&) = delete;
+  ~ScopedExcepInfo() {
+    SysFreeString(e_.bstrSource);
+    SysFreeString(e_.bstrDescription);
+    SysFreeString(e_.bstrHelpFile);
+  }
+  EXCEPINFO* get() noexcept { return &e_; }
+  const EXCEPINFO* operator->() const noexcept { return &e_; }
+  // Runs the deferred fill-in the object may have left instead of the texts.
+  void FillIn() noexcept {
+    if (e_.pfnDeferredFillIn) {
+      e_.pfnDeferredFillIn(&e_);
+      e_.pfnDeferredFillIn = nullptr;
+    }
+  }
+
+ private:
+  EXCEPINFO e_;
 };
 
 // COM initialisation for the current thread; uninitialises only when the
