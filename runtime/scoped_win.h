@@ -10,9 +10,7 @@
 #include <bcrypt.h>
 
 #include <cstddef>
-#include <cstddef>
 #include <utility>
-#include <vector>
 #include <vector>
 
 namespace kwz {
@@ -247,51 +245,6 @@ class ScopedVariant {
 
  private:
   VARIANT v_;
-};
-
-// A contiguous run of VARIANTs, as DISPPARAMS wants its arguments; each is
-// cleared on scope exit.
-class ScopedVariantArray {
- public:
-  explicit ScopedVariantArray(size_t count) : v_(count) {
-    for (VARIANT& v : v_) VariantInit(&v);
-  }
-  ScopedVariantArray(const ScopedVariantArray&) = delete;
-  ScopedVariantArray& operator=(const ScopedVariantArray&) = delete;
-  ~ScopedVariantArray() {
-    for (VARIANT& v : v_) VariantClear(&v);
-  }
-  VARIANT* data() noexcept { return v_.data(); }
-  VARIANT& operator[](size_t i) noexcept { return v_[i]; }
-  size_t size() const noexcept { return v_.size(); }
-
- private:
-  std::vector<VARIANT> v_;
-};
-
-// The EXCEPINFO of an IDispatch::Invoke call; frees its strings on scope exit.
-class ScopedExcepInfo {
- public:
-  ScopedExcepInfo() noexcept : e_() {}
-  ScopedExcepInfo(const ScopedExcepInfo&) = delete;
-  ScopedExcepInfo& operator=(const ScopedExcepInfo&) = delete;
-  ~ScopedExcepInfo() {
-    SysFreeString(e_.bstrSource);
-    SysFreeString(e_.bstrDescription);
-    SysFreeString(e_.bstrHelpFile);
-  }
-  EXCEPINFO* get() noexcept { return &e_; }
-  const EXCEPINFO* operator->() const noexcept { return &e_; }
-  // Runs the deferred fill-in the object may have left instead of the texts.
-  void FillIn() noexcept {
-    if (e_.pfnDeferredFillIn) {
-      e_.pfnDeferredFillIn(&e_);
-      e_.pfnDeferredFillIn = nullptr;
-    }
-  }
-
- private:
-  EXCEPINFO e_;
 };
 
 // A contiguous run of VARIANTs, as DISPPARAMS wants its arguments; each is
