@@ -120,6 +120,16 @@ struct CoTaskMemTraits {
 };
 using ScopedCoTaskMem = Scoped<CoTaskMemTraits>;
 
+// LocalAlloc'ed memory handed out by the system (CommandLineToArgvW,
+// FormatMessage with FORMAT_MESSAGE_ALLOCATE_BUFFER).
+struct LocalMemTraits {
+  using Value = void*;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { LocalFree(v); }
+};
+using ScopedLocalMem = Scoped<LocalMemTraits>;
+
 // Certificate stores and contexts (crypt32).
 struct CertStoreTraits {
   using Value = HCERTSTORE;
