@@ -163,6 +163,14 @@ struct CertChainTraits {
 };
 using ScopedCertChain = Scoped<CertChainTraits>;
 
+struct CertChainEngineTraits {
+  using Value = HCERTCHAINENGINE;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { CertFreeCertificateChainEngine(v); }
+};
+using ScopedCertChainEngine = Scoped<CertChainEngineTraits>;
+
 // CryptoAPI providers, keys and hashes (advapi32).
 struct CryptProvTraits {
   using Value = HCRYPTPROV;
