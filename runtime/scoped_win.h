@@ -8,6 +8,7 @@
 #include <wincrypt.h>
 #include <ncrypt.h>
 #include <bcrypt.h>
+#include <commctrl.h>
 
 #include <cstddef>
 #include <utility>
@@ -221,6 +222,14 @@ struct BCryptKeyTraits {
   static void Release(Value v) noexcept { BCryptDestroyKey(v); }
 };
 using ScopedBCryptKey = Scoped<BCryptKeyTraits>;
+
+struct ImageListTraits {  // ImageList_Create (comctl32)
+  using Value = HIMAGELIST;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { ImageList_Destroy(v); }
+};
+using ScopedImageList = Scoped<ImageListTraits>;
 
 // GetDC / ReleaseDC pair.
 class ScopedGetDC {
