@@ -12,8 +12,12 @@ win=${KWZ_BUILD_WIN64:-$root/build/win64}
 run_ctest() {  # preset build-dir
   rm -rf "$2/test-results" "$2/ctest-junit.xml"
   mkdir -p "$2/test-results"
+  # The test presets' settings, spelled out: with --preset, ctest 3.25 runs the
+  # preset's own build folder whatever --test-dir names.
+  local jobs=2
+  [ "$1" = win64 ] && jobs=1
   # shellcheck disable=SC2086
-  ctest --preset "$1" --test-dir "$2" --output-junit "$2/ctest-junit.xml" ${KWZ_CTEST_ARGS:-}
+  ctest --test-dir "$2" --output-on-failure -j "$jobs" --timeout 900 --output-junit "$2/ctest-junit.xml" ${KWZ_CTEST_ARGS:-}
 }
 
 echo "=== native tests"
