@@ -1,0 +1,34 @@
+#pragma once
+// A late-bound automation object: created from its ProgID, its methods looked
+// up by name and called with text arguments. The calling thread must have
+// initialised COM. Texts are UTF-8.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/scoped_win.h"
+
+namespace kwz::signing {
+
+class AutomationObject {
+ public:
+  // Creates a fresh object of the class registered under `progId`, in-process
+  // or as a local server. Throws EComponentCreateError.
+  static AutomationObject Create(std::string_view progId);
+
+  // Wraps an object created elsewhere; takes over the reference.
+  explicit AutomationObject(ComPtr<IDispatch> dispatch) noexcept;
+
+  // Runs `method` with `arguments` as positional VT_BSTR values, the first
+  // element being the method's first parameter, and returns the result as
+  // text (an empty result gives an empty text). Throws EComponentCallError
+  // when the name is unknown, the object rejects the call or raises an error,
+  // or the result is Null or not text.
+  std::string Call(std::string_view method, const std::vector<std::string_view>& arguments);
+
+ private:
+  ComPtr<IDispatch> dispatch_;
+};
+
+}  // namespace kwz::signing

@@ -1,0 +1,21 @@
+#pragma once
+// The tax agency component reached through automation: FIRMA and VERIFICA
+// called by name on an object of "AEATFACT.AeatFactCtl".
+
+#include "signing/automation_object.h"
+#include "signing/tax_agency_component.h"
+
+namespace kwz::signing {
+
+class ComComponent : public TaxAgencyComponent {
+ public:
+  explicit ComComponent(AutomationObject object) noexcept;
+
+  ComponentResult Firma(std::string_view source, std::string_view cifNif, std::string_view destination) override;
+  ComponentResult Verifica(std::string_view signedFile, std::string_view destination) override;
+
+ private:
+  AutomationObject object_;
+};
+
+}  // namespace kwz::signing
