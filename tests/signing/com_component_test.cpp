@@ -1,0 +1,268 @@
+// The caller of the tax agency component: against a fake automation object for
+// what the real one never does (raise errors, answer oddly), and against
+// aeatfact.dll through the real COM path for creation and lookup by name.
+
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/scoped_win.h"
+#include "runtime/win_text.h"
+#include "signing/automation_object.h"
+#include "signing/com_component.h"
+#include "signing/com_component_factory.h"
+#include "signing/component_error.h"
+#include "taxagency/engine/operations.h"
+#include "tests/taxagency/aeatfact_library.h"
+
+namespace kwz::signing {
+namespace {
+
+// An automation object that knows one method name, records how it was called
+// and answers as the test tells it. Lives on the stack: it counts references
+// but never deletes itself.
+class FakeDispatch : public IDispatch {
+ public:
+  std::wstring knownName = L"FIRMA";
+  HRESULT invokeResult = S_OK;
+  std::function<void(VARIANT* result, EXCEPINFO* error)> answer = [](VARIANT* result, EXCEPINFO*) {
+    V_VT(result) = VT_BSTR;
+    V_BSTR(result) = SysAllocString(L"00ok");
+  };
+
+  std::wstring calledName;
+  WORD calledFlags = 0;
+  UINT calledNamedArgs = 99;
+  std::vector<std::wstring> received;  // first parameter first
+  std::vector<VARTYPE> receivedTypes;
+  ULONG references = 0;
+
+  IFACEMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IDispatch) {
+      *object = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  IFACEMETHODIMP_(ULONG) AddRef() override { return ++references; }
+  IFACEMETHODIMP_(ULONG) Release() override { return --references; }
+  IFACEMETHODIMP GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  IFACEMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
+  IFACEMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
+    calledName = names[0];
+    *ids = calledName == knownName ? 7 : DISPID_UNKNOWN;
+    return *ids == 7 ? S_OK : DISP_E_UNKNOWNNAME;
+  }
+  IFACEMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* error,
+                        UINT*) override {
+    EXPECT_EQ(id, 7);
+    calledFlags = flags;
+    calledNamedArgs = params->cNamedArgs;
+    for (UINT i = params->cArgs; i-- > 0;) {
+      const VARIANT& arg = params->rgvarg[i];
+      receivedTypes.push_back(V_VT(&arg));
+      received.push_back(V_VT(&arg) == VT_BSTR ? std::wstring(V_BSTR(&arg), SysStringLen(V_BSTR(&arg))) : L"?");
+    }
+    if (invokeResult == S_OK || invokeResult == DISP_E_EXCEPTION) answer(result, error);
+    return invokeResult;
+  }
+};
+
+AutomationObject Wrap(FakeDispatch& fake) {
+  fake.AddRef();
+  return AutomationObject(ComPtr<IDispatch>(&fake));
+}
+
+TEST(ComComponentTest, CallsByNameWithTextArgumentsInOrder) {
+  struct Case {
+    const char* name;
+    std::function<ComponentResult(ComComponent&)> call;
+    const wchar_t* method;
+    std::vector<std::wstring> arguments;
+  };
+  const Case cases[] = {
+      {"FIRMA", [](ComComponent& c) { return c.Firma("C:\\datos\\factura ñ.fp3", "B12345678", "C:\\datos\\f.fp3kwz"); },
+       L"FIRMA", {L"C:\\datos\\factura ñ.fp3", L"B12345678", L"C:\\datos\\f.fp3kwz"}},
+      {"VERIFICA", [](ComComponent& c) { return c.Verifica("C:\\datos\\f.fp3kwz", "C:\\datos\\f.fp3"); },
+       L"VERIFICA", {L"C:\\datos\\f.fp3kwz", L"C:\\datos\\f.fp3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDispatch fake;
+    fake.knownName = c.method;
+    {
+      ComComponent component(Wrap(fake));
+      const ComponentResult result = c.call(component);
+      EXPECT_EQ(result.StatusCode, "00");
+      EXPECT_EQ(result.Detail, "ok");
+    }
+    EXPECT_EQ(fake.calledName, c.method);
+    EXPECT_EQ(fake.calledFlags, DISPATCH_METHOD);
+    EXPECT_EQ(fake.calledNamedArgs, 0u);
+    EXPECT_EQ(fake.received, c.arguments);
+    EXPECT_EQ(fake.receivedTypes, std::vector<VARTYPE>(c.arguments.size(), VT_BSTR));
+    EXPECT_EQ(fake.references, 0u) << "the object is released";
+  }
+}
+
+TEST(ComComponentTest, TakesTheResultAsText) {
+  struct Case {
+    const char* name;
+    std::function<void(VARIANT*)> set;
+    bool isText;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"text", [](VARIANT* r) { V_VT(r) = VT_BSTR; V_BSTR(r) = SysAllocString(L"00José"); }, true, "00José"},
+      {"null BSTR is empty text", [](VARIANT* r) { V_VT(r) = VT_BSTR; V_BSTR(r) = nullptr; }, true, ""},
+      {"Empty is empty text", [](VARIANT* r) { V_VT(r) = VT_EMPTY; }, true, ""},
+      {"Null is a failed call", [](VARIANT* r) { V_VT(r) = VT_NULL; }, false, ""},
+      {"a number is not text", [](VARIANT* r) { V_VT(r) = VT_I4; V_I4(r) = 0; }, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDispatch fake;
+    fake.answer = [&](VARIANT* result, EXCEPINFO*) { c.set(result); };
+    {
+      AutomationObject object = Wrap(fake);
+      if (c.isText) {
+        EXPECT_EQ(object.Call("FIRMA", {"a", "b", "c"}), c.text);
+      } else {
+        EXPECT_THROW(object.Call("FIRMA", {"a", "b", "c"}), EComponentCallError);
+      }
+    }
+    EXPECT_EQ(fake.references, 0u);
+  }
+}
+
+HRESULT STDAPICALLTYPE DeferredFillIn(EXCEPINFO* error) {
+  error->bstrDescription = SysAllocString(L"Certificado revocado");
+  error->scode = static_cast<HRESULT>(0x80040202);
+  return S_OK;
+}
+
+TEST(ComComponentTest, ReportsFailedCallsAsCallErrors) {
+  struct Case {
+    const char* name;
+    const char* method;
+    HRESULT invokeResult;
+    std::function<void(EXCEPINFO*)> raise;
+    HRESULT code;
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {"unknown name", "FIRMAR", S_OK, nullptr, DISP_E_UNKNOWNNAME, "\"FIRMAR\""},
+      {"wrong argument count", "FIRMA", DISP_E_BADPARAMCOUNT, nullptr, DISP_E_BADPARAMCOUNT, "\"FIRMA\""},
+      {"error raised with a description", "FIRMA", DISP_E_EXCEPTION,
+       [](EXCEPINFO* e) {
+         e->scode = static_cast<HRESULT>(0x80040201);
+         e->bstrSource = SysAllocString(L"AEATFACT");
+         e->bstrDescription = SysAllocString(L"Certificado caducado");
+       },
+       static_cast<HRESULT>(0x80040201), "Certificado caducado"},
+      {"error raised with deferred fill-in", "FIRMA", DISP_E_EXCEPTION,
+       [](EXCEPINFO* e) { e->pfnDeferredFillIn = DeferredFillIn; }, static_cast<HRESULT>(0x80040202),
+       "Certificado revocado"},
+      {"error raised with an application code", "FIRMA", DISP_E_EXCEPTION, [](EXCEPINFO* e) { e->wCode = 1001; },
+       1001, "code 1001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDispatch fake;
+    fake.invokeResult = c.invokeResult;
+    if (c.raise) fake.answer = [&](VARIANT*, EXCEPINFO* error) { c.raise(error); };
+    try {
+      Wrap(fake).Call(c.method, {"a", "b", "c"});
+      ADD_FAILURE() << "no error";
+    } catch (const EComponentCallError& e) {
+      EXPECT_EQ(e.Code(), c.code);
+      EXPECT_NE(e.Message().find(c.messagePart), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(fake.references, 0u);
+  }
+}
+
+// aeatfact.dll through the real COM path: registered by the test and
+// unregistered again, so that other tests find the prefix as it was.
+class RealComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(com_.succeeded());
+    ASSERT_TRUE(library_.Loaded());
+    ASSERT_EQ(library_.Unregister(), S_OK);
+  }
+  void TearDown() override { EXPECT_EQ(library_.Unregister(), S_OK); }
+
+  ScopedComInit com_;
+  testing::AeatfactLibrary library_;
+};
+
+TEST_F(RealComponentTest, CreatingFailsClearlyUntilRegistered) {
+  try {
+    ComComponentFactory().Create();
+    ADD_FAILURE() << "created without registration";
+  } catch (const EComponentCreateError& e) {
+    EXPECT_TRUE(FAILED(e.Code()));
+    EXPECT_NE(e.Message().find("\"AEATFACT.AeatFactCtl\""), std::string::npos) << e.Message();
+  }
+  ASSERT_EQ(library_.Register(), S_OK);
+  EXPECT_NE(ComComponentFactory().Create(), nullptr);
+  EXPECT_THROW(ComComponentFactory("Kwz.NoSuchClass").Create(), EComponentCreateError);
+}
+
+TEST_F(RealComponentTest, FirmaAndVerificaAnswerTheEngineText) {
+  ASSERT_EQ(library_.Register(), S_OK);
+  const std::string source = "C:\\no existe\\factura ñ.fp3";
+  const std::string destination = "C:\\no existe\\factura ñ.fp3kwz";
+  ComComponentFactory factory;
+
+  const ComponentResult signedResult = factory.Create()->Firma(source, "12345678Z", destination);
+  const ComponentResult signedExpected = ComponentResult::FromText(
+      WideToUtf8(taxagency::Firma(Utf8ToWide(source), L"12345678Z", Utf8ToWide(destination))));
+  EXPECT_EQ(signedResult.StatusCode, signedExpected.StatusCode);
+  EXPECT_EQ(signedResult.Detail, signedExpected.Detail);
+
+  const ComponentResult verified = factory.Create()->Verifica(destination, source);
+  const ComponentResult verifiedExpected =
+      ComponentResult::FromText(WideToUtf8(taxagency::Verifica(Utf8ToWide(destination), Utf8ToWide(source))));
+  EXPECT_EQ(verified.StatusCode, verifiedExpected.StatusCode);
+  EXPECT_EQ(verified.Detail, verifiedExpected.Detail);
+}
+
+TEST_F(RealComponentTest, UnknownNamesAndWrongCountsAreCallErrors) {
+  ASSERT_EQ(library_.Register(), S_OK);
+  AutomationObject object = AutomationObject::Create(kProgId);
+  struct Case {
+    const char* method;
+    std::vector<std::string_view> arguments;
+    HRESULT code;
+  };
+  const Case cases[] = {
+      {"FIRMAR", {"a", "b", "c"}, DISP_E_UNKNOWNNAME},
+      {"FIRMA", {"a", "b"}, DISP_E_BADPARAMCOUNT},
+      {"VERIFICA", {"a", "b", "c"}, DISP_E_BADPARAMCOUNT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    try {
+      object.Call(c.method, c.arguments);
+      ADD_FAILURE() << "no error";
+    } catch (const EComponentCallError& e) {
+      EXPECT_EQ(e.Code(), c.code) << e.Message();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kwz::signing
