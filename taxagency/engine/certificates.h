@@ -1,0 +1,53 @@
+#pragma once
+// The certificates an operation deals with: finding the signer's in the
+// current user's "My" store by CIF/NIF, and describing one for the answer.
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/scoped_win.h"
+#include "taxagency/engine/der.h"
+#include "taxagency/engine/signing_key.h"
+
+namespace kwz::taxagency {
+
+// Upper case, without spaces, '-', '.' or '/'.
+std::wstring NormaliseCifNif(std::wstring_view typed);
+
+// True when the last nine characters of the subject's trimmed commonName, its
+// serialNumber (2.5.4.5) or its organizationIdentifier (2.5.4.97) end with
+// `cifNif` (already normalised).
+bool MatchesCifNif(PCCERT_CONTEXT cert, const std::wstring& cifNif);
+
+// The CIF/NIF a certificate stands for: from organizationIdentifier or
+// serialNumber (after their "VATES-"/"IDCES-" style prefix), else the last
+// nine characters of the commonName.
+std::wstring CifNifOf(PCCERT_CONTEXT cert);
+
+struct SigningCertificate {
+  ScopedCertContext certificate;
+  std::unique_ptr<SigningKey> key;
+};
+
+// Among the certificates of "My" that match `cifNif` and have a usable
+// private key, the one valid now, then the one with the latest expiry.
+// Throws EngineError: kNoCertificate (none matches), kNoPrivateKey (none of
+// those that match has a usable key), kSigningCertificateExpired.
+SigningCertificate FindSigningCertificate(const std::wstring& cifNif);
+
+// The DER certificates of `cert`'s issuers that the system's stores hold,
+// from the nearest up, without the self-signed root.
+std::vector<Bytes> IssuerCertificates(PCCERT_CONTEXT cert);
+
+// "Titular: ...; CIF/NIF: ...; Emisor: ...; Válido hasta: dd/mm/aaaa; Número de serie: ..."
+std::wstring DescribeCertificate(PCCERT_CONTEXT cert);
+
+// "dd/mm/aaaa" (and " hh:mm:ss UTC" with `withTime`).
+std::wstring FormatDate(const FILETIME& time, bool withTime);
+
+}  // namespace kwz::taxagency

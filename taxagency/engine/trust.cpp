@@ -1,0 +1,144 @@
+#include "taxagency/engine/trust.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runtime/scoped_win.h"
+#include "taxagency/engine/status.h"
+
+namespace kwz::taxagency {
+namespace {
+
+constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+constexpr DWORD kCrlTimeoutMs = 10000;
+
+// Chain errors that mean the issuer is unknown, not trusted or not entitled.
+constexpr DWORD kUntrustedErrors = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN |
+                                   CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_CYCLIC |
+                                   CERT_TRUST_INVALID_BASIC_CONSTRAINTS | CERT_TRUST_INVALID_EXTENSION |
+                                   CERT_TRUST_INVALID_NAME_CONSTRAINTS | CERT_TRUST_IS_NOT_VALID_FOR_USAGE |
+                                   CERT_TRUST_IS_EXPLICIT_DISTRUST;
+
+enum class Revocation { kGood, kRevoked, kUnknown };
+
+std::vector<std::wstring> CrlUrls(PCCERT_CONTEXT cert) {
+  std::vector<std::wstring> urls;
+  PCERT_EXTENSION extension = CertFindExtension(szOID_CRL_DIST_POINTS, cert->pCertInfo->cExtension,
+                                                cert->pCertInfo->rgExtension);
+  if (!extension) return urls;
+  CRL_DIST_POINTS_INFO* points = nullptr;
+  DWORD size = 0;
+  if (!CryptDecodeObjectEx(kEncoding, X509_CRL_DIST_POINTS, extension->Value.pbData, extension->Value.cbData,
+                           CRYPT_DECODE_ALLOC_FLAG, nullptr, &points, &size)) {
+    return urls;
+  }
+  for (DWORD i = 0; i < points->cDistPoint; ++i) {
+    const CRL_DIST_POINT_NAME& name = points->rgDistPoint[i].DistPointName;
+    if (name.dwDistPointNameChoice != CRL_DIST_POINT_FULL_NAME) continue;
+    for (DWORD j = 0; j < name.FullName.cAltEntry; ++j) {
+      const CERT_ALT_NAME_ENTRY& entry = name.FullName.rgAltEntry[j];
+      if (entry.dwAltNameChoice == CERT_ALT_NAME_URL) urls.emplace_back(entry.pwszURL);
+    }
+  }
+  LocalFree(points);
+  return urls;
+}
+
+// The CRL at `url`, fetched afresh (no cache), if it is the issuer's, signed
+// by it and current.
+ScopedCrlContext FetchCrl(const std::wstring& url, PCCERT_CONTEXT issuer) {
+  ScopedCrlContext crl;
+  void* object = nullptr;
+  if (!CryptRetrieveObjectByUrlW(url.c_str(), CONTEXT_OID_CRL, CRYPT_WIRE_ONLY_RETRIEVAL | CRYPT_DONT_CACHE_RESULT,
+                                 kCrlTimeoutMs, &object, nullptr, nullptr, nullptr, nullptr)) {
+    return crl;
+  }
+  crl.reset(static_cast<PCCRL_CONTEXT>(object));
+  const bool fromIssuer =
+      CertCompareCertificateName(kEncoding, &crl.get()->pCrlInfo->Issuer, &issuer->pCertInfo->Subject) &&
+      CryptVerifyCertificateSignatureEx(0, X509_ASN_ENCODING, CRYPT_VERIFY_CERT_SIGN_SUBJECT_CRL,
+                                        const_cast<CRL_CONTEXT*>(crl.get()), CRYPT_VERIFY_CERT_SIGN_ISSUER_CERT,
+                                        const_cast<CERT_CONTEXT*>(issuer), 0, nullptr);
+  if (!fromIssuer || CertVerifyCRLTimeValidity(nullptr, crl.get()->pCrlInfo) != 0) crl.reset();
+  return crl;
+}
+
+Revocation CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer) {
+  for (const std::wstring& url : CrlUrls(cert)) {
+    ScopedCrlContext crl = FetchCrl(url, issuer);
+    if (!crl) continue;
+    const CRL_INFO& info = *crl.get()->pCrlInfo;
+    for (DWORD i = 0; i < info.cCRLEntry; ++i) {
+      if (CertCompareIntegerBlob(&info.rgCRLEntry[i].SerialNumber, &cert->pCertInfo->SerialNumber)) {
+        return Revocation::kRevoked;
+      }
+    }
+    return Revocation::kGood;
+  }
+  return Revocation::kUnknown;
+}
+
+}  // namespace
+
+bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature) {
+  const CERT_PUBLIC_KEY_INFO& publicKey = cert->pCertInfo->SubjectPublicKeyInfo;
+  if (std::string(publicKey.Algorithm.pszObjId) != szOID_RSA_RSA) {
+    throw EngineError(Status::kUnsupportedAlgorithm, L"clave no RSA");
+  }
+  ScopedCryptProv provider;
+  if (!CryptAcquireContextW(provider.put(), nullptr, MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES,
+                            CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
+    throw EngineError(Status::kInternalError, L"CryptAcquireContext");
+  }
+  ScopedCryptKey key;
+  if (!CryptImportPublicKeyInfo(provider.get(), X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&publicKey),
+                                key.put())) {
+    return false;
+  }
+  ScopedCryptHash hash;
+  if (!CryptCreateHash(provider.get(), CALG_SHA_256, 0, 0, hash.put()) ||
+      !CryptSetHashParam(hash.get(), HP_HASHVAL, digest.data(), 0)) {
+    throw EngineError(Status::kInternalError, L"CryptCreateHash");
+  }
+  Bytes littleEndian(signature.rbegin(), signature.rend());  // CryptoAPI reads signatures little-endian
+  return CryptVerifySignatureW(hash.get(), littleEndian.data(), static_cast<DWORD>(littleEndian.size()), key.get(),
+                               nullptr, 0);
+}
+
+void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried) {
+  if (CertVerifyTimeValidity(nullptr, cert->pCertInfo) != 0) throw EngineError(Status::kCertificateExpired);
+
+  // A chain engine of our own for every check, so the trusted roots are read
+  // from the system store as they are now.
+  CERT_CHAIN_ENGINE_CONFIG config{};
+  config.cbSize = sizeof config;
+  ScopedCertChainEngine engine;
+  CertCreateCertificateChainEngine(&config, engine.put());
+  CERT_CHAIN_PARA para{};
+  para.cbSize = sizeof para;
+  ScopedCertChain chain;
+  if (!CertGetCertificateChain(engine.get(), cert, nullptr, carried, &para, 0, nullptr, chain.put())) {
+    throw EngineError(Status::kUntrustedIssuer);
+  }
+  const DWORD errors = chain.get()->TrustStatus.dwErrorStatus;
+  if (errors & kUntrustedErrors) throw EngineError(Status::kUntrustedIssuer);
+  if (errors & CERT_TRUST_IS_NOT_TIME_VALID) throw EngineError(Status::kCertificateExpired);
+
+  const CERT_SIMPLE_CHAIN& simple = *chain.get()->rgpChain[0];
+  bool unknown = false;
+  for (DWORD i = 0; i + 1 < simple.cElement; ++i) {
+    switch (CheckRevocation(simple.rgpElement[i]->pCertContext, simple.rgpElement[i + 1]->pCertContext)) {
+      case Revocation::kRevoked:
+        throw EngineError(Status::kCertificateRevoked);
+      case Revocation::kUnknown:
+        unknown = true;
+        break;
+      case Revocation::kGood:
+        break;
+    }
+  }
+  if (unknown) throw EngineError(Status::kRevocationNotChecked);
+}
+
+}  // namespace kwz::taxagency

@@ -1,0 +1,25 @@
+#pragma once
+// Whether the signer's certificate deserves trust: its RSA signature, its
+// chain to a root of the system's trusted "Root" store, its dates, and its
+// revocation state, checked here against the CRL of each distribution point.
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include "taxagency/engine/der.h"
+#include "taxagency/engine/sha256.h"
+
+namespace kwz::taxagency {
+
+// True when `signature` (big-endian) is an RSA PKCS#1 v1.5 signature of
+// `digest` (SHA-256) by the key of `cert`. Throws
+// EngineError(kUnsupportedAlgorithm) when the key is not RSA.
+bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature);
+
+// Throws EngineError: kUntrustedIssuer (no chain to a trusted root, or a
+// broken one), kCertificateExpired (the certificate or an issuer's is out of
+// its dates now), kCertificateRevoked, kRevocationNotChecked (a CRL could not
+// be had). `carried` holds the certificates that came with the signature.
+void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried);
+
+}  // namespace kwz::taxagency

@@ -1,0 +1,35 @@
+// Runs one operation of the signing engine from the command line and prints
+// its answer (UTF-8), for the script tests that interoperate with openssl.
+//
+//   kwz-engine-driver.exe firma SOURCE CIFNIF DESTINATION
+//   kwz-engine-driver.exe verifica SIGNED DESTINATION
+//
+// Exit status: the answer's status code (0 on success), 100 on bad usage.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "runtime/win_text.h"
+#include "taxagency/engine/operations.h"
+
+int main() {
+  int count = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> args(argv + 1, argv + count);
+  LocalFree(argv);
+  std::wstring answer;
+  if (args.size() == 4 && args[0] == L"firma") {
+    answer = kwz::taxagency::Firma(args[1], args[2], args[3]);
+  } else if (args.size() == 3 && args[0] == L"verifica") {
+    answer = kwz::taxagency::Verifica(args[1], args[2]);
+  } else {
+    std::fprintf(stderr, "usage: kwz-engine-driver firma SOURCE CIFNIF DESTINATION | verifica SIGNED DESTINATION\n");
+    return 100;
+  }
+  std::printf("%s\n", kwz::WideToUtf8(answer).c_str());
+  return answer.size() >= 2 ? std::stoi(kwz::WideToUtf8(answer.substr(0, 2))) : 99;
+}
