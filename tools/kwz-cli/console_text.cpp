@@ -1,0 +1,36 @@
+#include "tools/kwz-cli/console_text.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "runtime/win_text.h"
+
+namespace kwz::cli {
+
+namespace {
+
+void Print(DWORD stream, std::string_view utf8) {
+  const HANDLE handle = GetStdHandle(stream);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || utf8.empty()) return;
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = Utf8ToWide(utf8);
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  } else {
+    WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  }
+}
+
+}  // namespace
+
+void PrintOut(std::string_view utf8) {
+  Print(STD_OUTPUT_HANDLE, utf8);
+}
+
+void PrintError(std::string_view utf8) {
+  Print(STD_ERROR_HANDLE, utf8);
+}
+
+}  // namespace kwz::cli
