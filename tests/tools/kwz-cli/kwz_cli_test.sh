@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# kwz-cli.exe under Wine: usage errors, (un)registration of aeatfact.dll, and
+# the component's answers with their exit codes. Leaves the library
+# unregistered, as it finds it.
+set -u
+. "$KWZ_SOURCE_DIR/tools/testlib.sh"
+
+cli=$KWZ_BINARY_DIR/bin/kwz-cli.exe
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Runs kwz-cli; sets rc, out and err (line ends without CR).
+run() {
+  "$KWZ_WINE" "$cli" "$@" >"$work/out" 2>"$work/err"
+  rc=$?
+  out=$(tr -d '\r' <"$work/out")
+  err=$(tr -d '\r' <"$work/err")
+}
+has() { [[ "$1" == *"$2"* ]]; }
+line() { sed -n "$2p" <<<"$1"; }
+
+# Usage.
+run
+check "no command: exit 2" test "$rc" = 2
+check "no command: says so" has "$err" "Uso incorrecto"
+run --help
+check "--help: exit 0" test "$rc" = 0
+check "--help: lists firmar" has "$out" "kwz-cli firmar FICHERO CIF DESTINO"
+check "--help: accents as UTF-8 when redirected" has "$out" "línea de órdenes"
+while IFS='|' read -r name args; do
+  # shellcheck disable=SC2086
+  run $args
+  check "$name: exit 2" test "$rc" = 2
+  check "$name: usage message" has "$err" "Uso incorrecto"
+done <<'CASES'
+unknown command|firmarr a b c
+firmar with two operands|firmar a b
+firmar with four operands|firmar a b c d
+verificar with one operand|verificar a
+verificar with three operands|verificar a b c
+registrar with an operand|registrar x
+CASES
+
+# Not registered: the object cannot be created.
+run desregistrar
+check "desregistrar when not registered: exit 0" test "$rc" = 0
+run firmar "C:\\no-existe.fp3" B12345674 "C:\\no-existe.fp3kwz"
+check "firmar unregistered: exit 2" test "$rc" = 2
+check "firmar unregistered: says the object cannot be created" \
+  has "$err" 'No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero "aeatfact.dll"'
+
+# Registered: the component answers (a failure, for files that do not exist).
+run registrar
+check "registrar: exit 0" test "$rc" = 0
+check "registrar: message" has "$out" 'Librería "aeatfact.dll" registrada sin problemas'
+run firmar "C:\\no-existe.fp3" B12345674 "C:\\no-existe.fp3kwz"
+check "firmar a missing file: exit 1" test "$rc" = 1
+code=$(line "$out" 1)
+check "firmar a missing file: first line is a two-character code other than 00" \
+  eval '[ "${#code}" = 2 ] && [ "$code" != 00 ]'
+check "firmar a missing file: second line is the component's message" test -n "$(line "$out" 2)"
+run verificar "C:\\no-existe.kwz" "C:\\no-existe.fp3"
+check "verificar a missing file: exit 1" test "$rc" = 1
+code=$(line "$out" 1)
+check "verificar a missing file: two-character code other than 00" eval '[ "${#code}" = 2 ] && [ "$code" != 00 ]'
+
+run desregistrar
+check "desregistrar: exit 0" test "$rc" = 0
+check "desregistrar: message" has "$out" 'Librería "aeatfact.dll" des-registrada sin problemas'
+run desregistrar
+check "desregistrar again: exit 0" test "$rc" = 0
+run verificar "C:\\no-existe.kwz" "C:\\no-existe.fp3"
+check "verificar after desregistrar: exit 2" test "$rc" = 2
+
+# Without the library beside the program.
+mkdir "$work/alone"
+cp "$cli" "$work/alone/"
+"$KWZ_WINE" "$work/alone/kwz-cli.exe" registrar >"$work/out" 2>"$work/err"
+rc=$?
+check "registrar without aeatfact.dll: exit 2" test "$rc" = 2
+check "registrar without aeatfact.dll: message" has "$(tr -d '\r' <"$work/err")" \
+  'No se ha podido registrar la librería "aeatfact.dll"'
+
+finish
