@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -262,6 +265,57 @@ TEST_F(RealComponentTest, UnknownNamesAndWrongCountsAreCallErrors) {
       EXPECT_EQ(e.Code(), c.code) << e.Message();
     }
   }
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Signs and verifies through COM with the demo certificates of the run's
+// prefix (CIF B12345674 in the user's "My" store, its root trusted).
+TEST_F(RealComponentTest, SignsAndVerifiesWithTheDemoCertificate) {
+  ASSERT_EQ(library_.Register(), S_OK);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"kwz-com-round-trip";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path source = folder / L"factura ñ 1.fp3";
+  const std::filesystem::path signedFile = folder / L"factura ñ 1.fp3kwz";
+  const std::filesystem::path extracted = folder / L"extraído.fp3";
+  const char kDocument[] = "Factura n\xC3\xBAmero 1\r\n\0binario\xFF";
+  const std::string document(kDocument, sizeof kDocument - 1);
+  WriteFile(source, document);
+  const auto utf8 = [](const std::filesystem::path& p) { return WideToUtf8(p.wstring()); };
+  ComComponentFactory factory;
+
+  const ComponentResult signedResult = factory.Create()->Firma(utf8(source), "B12345674", utf8(signedFile));
+  ASSERT_EQ(signedResult.StatusCode, "00") << signedResult.Detail;
+  EXPECT_NE(signedResult.Detail.find("B12345674"), std::string::npos) << signedResult.Detail;
+
+  const ComponentResult verified = factory.Create()->Verifica(utf8(signedFile), utf8(extracted));
+  ASSERT_EQ(verified.StatusCode, "00") << verified.Detail;
+  EXPECT_NE(verified.Detail.find("B12345674"), std::string::npos) << verified.Detail;
+  EXPECT_EQ(ReadFile(extracted), document);
+
+  // A signed file altered by one character fails, and the existing
+  // destination survives the failure.
+  std::string altered = ReadFile(signedFile);
+  const size_t middle = altered.size() / 2;
+  altered[middle] = altered[middle] == 'A' ? 'B' : 'A';
+  WriteFile(signedFile, altered);
+  WriteFile(extracted, "anterior");
+  const ComponentResult rejected = factory.Create()->Verifica(utf8(signedFile), utf8(extracted));
+  EXPECT_FALSE(rejected.Succeeded());
+  EXPECT_EQ(rejected.StatusCode.size(), 2u);
+  EXPECT_EQ(ReadFile(extracted), "anterior");
+
+  const ComponentResult unknownSigner = factory.Create()->Firma(utf8(source), "99999999R", utf8(signedFile));
+  EXPECT_FALSE(unknownSigner.Succeeded());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# kwz-cli.exe under Wine: usage errors, (un)registration of aeatfact.dll, and
-# the component's answers with their exit codes. Leaves the library
-# unregistered, as it finds it.
+# kwz-cli.exe under Wine: usage errors, (un)registration of aeatfact.dll, the
+# component's answers with their exit codes, and a sign/verify round trip on
+# the demo certificates. Leaves the library unregistered, as it finds it.
 set -u
 . "$KWZ_SOURCE_DIR/tools/testlib.sh"
 
@@ -63,6 +63,27 @@ run verificar "C:\\no-existe.kwz" "C:\\no-existe.fp3"
 check "verificar a missing file: exit 1" test "$rc" = 1
 code=$(line "$out" 1)
 check "verificar a missing file: two-character code other than 00" eval '[ "${#code}" = 2 ] && [ "$code" != 00 ]'
+
+# Round trip on the demo certificates of the run's prefix, with file names
+# that need Unicode on the command line.
+printf 'Factura n\303\272mero 1\r\n' >"$work/factura ñ.fp3"
+run firmar "Z:$work/factura ñ.fp3" B12345674 "Z:$work/factura ñ.fp3kwz"
+check "firmar: exit 0" test "$rc" = 0
+check "firmar: code 00" test "$(line "$out" 1)" = 00
+check "firmar: detail names the signer's CIF" has "$(line "$out" 2)" B12345674
+run verificar "Z:$work/factura ñ.fp3kwz" "Z:$work/extraído.fp3"
+check "verificar: exit 0" test "$rc" = 0
+check "verificar: code 00" test "$(line "$out" 1)" = 00
+check "verificar: the document comes back unchanged" cmp -s "$work/factura ñ.fp3" "$work/extraído.fp3"
+run firmar "Z:$work/factura ñ.fp3" 99999999R "Z:$work/otro.fp3kwz"
+check "firmar with a CIF/NIF without certificate: exit 1" test "$rc" = 1
+# One Base64 character of the third line changed into another.
+awk 'NR == 3 { c = substr($0, 1, 1); $0 = (c == "A" ? "B" : "A") substr($0, 2) } { print }' \
+  "$work/factura ñ.fp3kwz" >"$work/altered" && mv "$work/altered" "$work/factura ñ.fp3kwz"
+echo anterior >"$work/extraído.fp3"
+run verificar "Z:$work/factura ñ.fp3kwz" "Z:$work/extraído.fp3"
+check "verificar an altered file: exit 1" test "$rc" = 1
+check "verificar an altered file: the existing destination survives" test "$(cat "$work/extraído.fp3")" = anterior
 
 run desregistrar
 check "desregistrar: exit 0" test "$rc" = 0
