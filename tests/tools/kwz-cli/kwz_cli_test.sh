@@ -7,7 +7,8 @@ set -u
 
 cli=$KWZ_BINARY_DIR/bin/kwz-cli.exe
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Whatever happens, the library is left unregistered for the tests after this one.
+trap '"$KWZ_WINE" "$cli" desregistrar >/dev/null 2>&1; rm -rf "$work"' EXIT
 
 # Runs kwz-cli; sets rc, out and err (line ends without CR).
 run() {
