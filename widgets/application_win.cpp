@@ -1,0 +1,68 @@
+#include "widgets/application.h"
+
+#include "runtime/win_text.h"
+#include "widgets/dialogs.h"
+
+namespace kwz::widgets {
+namespace {
+
+std::string& Title() {
+  static std::string title;
+  return title;
+}
+
+ErrorHandler& Handler() {
+  static ErrorHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+void Abort() { throw EAbort(); }
+
+void ThrowSystemError(std::string_view what) {
+  const DWORD code = GetLastError();
+  wchar_t* buffer = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = buffer ? WideToUtf8(buffer) : "error " + std::to_string(code);
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  throw Exception(std::string(what) + " failed: " + text);
+}
+
+void SetApplicationTitle(std::string title) { Title() = std::move(title); }
+const std::string& ApplicationTitle() { return Title(); }
+
+void SetErrorHandler(ErrorHandler handler) { Handler() = std::move(handler); }
+
+void RunGuarded(const std::function<void()>& handler) noexcept {
+  try {
+    try {
+      handler();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+      if (Handler()) {
+        Handler()(e);
+      } else {
+        ShowErrorBox(e.what());
+      }
+    }
+  } catch (...) {
+    // An error handler that fails, or an error that is no exception
+    // object: nothing better to do than to go on.
+  }
+}
+
+int RunMessageLoop(HWND mainWindow, const MessageFilter& preTranslate) {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (preTranslate && preTranslate(msg)) continue;
+    if (mainWindow && IsWindow(mainWindow) && IsDialogMessageW(mainWindow, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace kwz::widgets

@@ -1,0 +1,35 @@
+#include "widgets/combo_box.h"
+
+#include "runtime/win_text.h"
+#include "widgets/application.h"
+
+namespace kwz::widgets {
+
+ComboBox::ComboBox(Window& parent) {
+  CreateSystem(L"COMBOBOX", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, parent.hwnd());
+}
+
+void ComboBox::AddItem(std::string_view text) {
+  SendMessageW(hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
+}
+
+int ComboBox::Count() const { return static_cast<int>(SendMessageW(hwnd(), CB_GETCOUNT, 0, 0)); }
+
+std::string ComboBox::ItemText(int index) const {
+  const LRESULT length = SendMessageW(hwnd(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == CB_ERR) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(hwnd(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  return WideToUtf8(text);
+}
+
+int ComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd(), CB_GETCURSEL, 0, 0)); }
+
+void ComboBox::SetItemIndex(int index) { SendMessageW(hwnd(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+
+void ComboBox::OnCommand(WORD code) {
+  if (code == CBN_SELCHANGE) RunGuarded([this] { if (onChange) onChange(); });
+}
+
+}  // namespace kwz::widgets

@@ -1,0 +1,11 @@
+#include "widgets/error_text.h"
+
+namespace kwz::widgets {
+
+std::string ErrorBoxText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) text += '.';
+  return text;
+}
+
+}  // namespace kwz::widgets

@@ -1,0 +1,27 @@
+#pragma once
+// Pictures from the program's resources: PNG files stored as raw data
+// (RCDATA), decoded by our PNG reader and turned into 32-bit bitmaps with
+// per-pixel alpha.
+
+#include <windows.h>
+
+#include "runtime/scoped_win.h"
+#include "widgets/image.h"
+
+namespace kwz::widgets {
+
+// The PNG resource `id` of the program's module, decoded. Raises
+// kwz::Exception when it is missing or malformed.
+Image LoadPngResource(int id);
+
+// A top-down 32-bit DIB section with premultiplied alpha.
+ScopedGdiObject CreateAlphaBitmap(const Image& image);
+
+// An image list of size x size pictures (ILC_COLOR32), one per PNG
+// resource, in order.
+ScopedImageList CreateImageList(int size, std::initializer_list<int> pngResourceIds);
+
+// Draws image at (x, y) in its own size, blended over what dc holds.
+void DrawImage(HDC dc, const Image& image, int x, int y);
+
+}  // namespace kwz::widgets

@@ -1,0 +1,41 @@
+#pragma once
+// A multi-line text box whose background colour can be set; the program
+// writes results into it line by line.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/scoped_win.h"
+#include "widgets/window.h"
+
+namespace kwz::widgets {
+
+struct ResultBoxArgs {
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF background = RGB(255, 255, 255);
+};
+
+class ResultBox : public Window {
+ public:
+  ResultBox(Window& parent, const ResultBoxArgs& args);
+  void SetLines(const std::vector<std::string>& lines);
+  std::vector<std::string> Lines() const;
+  // Adds a line at the end.
+  void AppendLine(std::string_view line);
+  void Clear();
+  void SetBackground(COLORREF color);
+  COLORREF Background() const { return background_; }
+  // Paints at once, for a result box that must show before a long call.
+  void Repaint();
+
+ protected:
+  HBRUSH OnCtlColor(HDC dc) override;
+
+ private:
+  COLORREF textColor_;
+  COLORREF background_;
+  ScopedGdiObject brush_;
+};
+
+}  // namespace kwz::widgets
