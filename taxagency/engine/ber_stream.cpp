@@ -10,18 +10,28 @@ constexpr int kMaxChunkDepth = 8;
 [[noreturn]] void Malformed() { throw EngineError(Status::kNotSignedDocument, L"BER"); }
 }  // namespace
 
-Base64FileSource::Base64FileSource(InputFile& file)
-    : file_(file), text_(kIoChunk), decoded_(Base64Decoder::MaxDecodedSize(kIoChunk)) {}
+Base64FileSource::Base64FileSource(InputFile& file, std::function<void(ByteView)> beforeOverwrite)
+    : file_(file), beforeOverwrite_(std::move(beforeOverwrite)), text_(kIoChunk) {
+  for (auto& buffer : buffers_) buffer.resize(Base64Decoder::MaxDecodedSize(kIoChunk));
+}
+
+Base64FileSource::~Base64FileSource() {
+  if (!beforeOverwrite_) return;
+  for (auto& buffer : buffers_) beforeOverwrite_(buffer);
+}
 
 void Base64FileSource::Refill() {
   while (at_ == size_ && !ended_) {
+    current_ ^= 1;
+    decoded_ = buffers_[current_].data();
+    if (beforeOverwrite_) beforeOverwrite_(buffers_[current_]);
     at_ = 0;
     const size_t got = file_.Read(reinterpret_cast<uint8_t*>(text_.data()), text_.size());
     if (got == 0) {
-      size_ = decoder_.Finish(decoded_.data());
+      size_ = decoder_.Finish(decoded_);
       ended_ = true;
     } else {
-      size_ = decoder_.Decode(std::span<const char>(text_.data(), got), decoded_.data());
+      size_ = decoder_.Decode(std::span<const char>(text_.data(), got), decoded_);
     }
   }
 }
@@ -29,7 +39,7 @@ void Base64FileSource::Refill() {
 ByteView Base64FileSource::Next(size_t max) {
   if (at_ == size_) Refill();
   const size_t take = std::min(max, size_ - at_);
-  ByteView piece(decoded_.data() + at_, take);
+  ByteView piece(decoded_ + at_, take);
   at_ += take;
   return piece;
 }

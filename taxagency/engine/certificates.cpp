@@ -111,17 +111,30 @@ SigningCertificate FindSigningCertificate(const std::wstring& cifNif) {
 }
 
 std::vector<Bytes> IssuerCertificates(PCCERT_CONTEXT cert) {
+  // Intermediate authorities live in "CA" (sometimes in "My"). The chain
+  // engine is not used here: it would read every trusted root first, which
+  // under Wine takes longer than signing a small file.
+  constexpr int kMaxDepth = 8;
   std::vector<Bytes> issuers;
-  CERT_CHAIN_PARA para{};
-  para.cbSize = sizeof para;
-  ScopedCertChain chain;
-  if (!CertGetCertificateChain(nullptr, cert, nullptr, nullptr, &para, 0, nullptr, chain.put())) return issuers;
-  const CERT_SIMPLE_CHAIN* simple = chain.get()->rgpChain[0];
-  for (DWORD i = 1; i < simple->cElement; ++i) {
-    PCCERT_CONTEXT issuer = simple->rgpElement[i]->pCertContext;
-    const bool selfSigned = CertCompareCertificateName(kEncoding, &issuer->pCertInfo->Subject, &issuer->pCertInfo->Issuer);
-    if (selfSigned) break;
-    issuers.emplace_back(issuer->pbCertEncoded, issuer->pbCertEncoded + issuer->cbCertEncoded);
+  ScopedCertStore stores(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
+  for (const wchar_t* name : {L"CA", L"My"}) {
+    ScopedCertStore store(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
+                                        CERT_SYSTEM_STORE_CURRENT_USER | CERT_STORE_READONLY_FLAG, name));
+    if (store && stores) CertAddStoreToCollection(stores.get(), store.get(), 0, 0);
+  }
+  if (!stores) return issuers;
+  PCCERT_CONTEXT subject = cert;
+  ScopedCertContext issuer;
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    if (CertCompareCertificateName(kEncoding, &subject->pCertInfo->Subject, &subject->pCertInfo->Issuer)) break;
+    DWORD flags = CERT_STORE_SIGNATURE_FLAG;
+    ScopedCertContext next(CertGetIssuerCertificateFromStore(stores.get(), subject, nullptr, &flags));
+    if (!next || (flags & CERT_STORE_SIGNATURE_FLAG)) break;
+    PCCERT_CONTEXT found = next.get();
+    if (CertCompareCertificateName(kEncoding, &found->pCertInfo->Subject, &found->pCertInfo->Issuer)) break;
+    issuers.emplace_back(found->pbCertEncoded, found->pbCertEncoded + found->cbCertEncoded);
+    issuer = std::move(next);
+    subject = issuer.get();
   }
   return issuers;
 }

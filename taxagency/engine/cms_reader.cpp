@@ -54,8 +54,9 @@ FILETIME ParseTime(uint8_t tag, ByteView text) {
 
 }  // namespace
 
-SignedDataParts ReadSignedData(InputFile& file, const std::function<void(ByteView)>& contentSink) {
-  Base64FileSource source(file);
+SignedDataParts ReadSignedData(InputFile& file, const std::function<void(ByteView)>& contentSink,
+                               std::function<void(ByteView)> beforeOverwrite) {
+  Base64FileSource source(file, std::move(beforeOverwrite));
   BerStream ber(source);
   SignedDataParts parts;
   BerStream::Frame root = ber.Root();

@@ -19,7 +19,10 @@ struct SignedDataParts {
 
 // Throws EngineError: kNotSignedDocument when the text is not a SignedData,
 // kContentMissing when it carries no document.
-SignedDataParts ReadSignedData(InputFile& file, const std::function<void(ByteView)>& contentSink);
+// Each piece given to `contentSink` stays valid until `beforeOverwrite` is
+// called with a range that holds it (at the latest before this returns).
+SignedDataParts ReadSignedData(InputFile& file, const std::function<void(ByteView)>& contentSink,
+                               std::function<void(ByteView)> beforeOverwrite);
 
 // SignerInfo ::= SEQUENCE { version, sid, digestAlgorithm, [0] signedAttrs OPTIONAL,
 //                           signatureAlgorithm, signature, [1] unsignedAttrs OPTIONAL }

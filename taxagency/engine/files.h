@@ -14,7 +14,7 @@
 namespace kwz::taxagency {
 
 // Size of the pieces in which files are read and written.
-constexpr size_t kIoChunk = 4 << 20;
+constexpr size_t kIoChunk = 1 << 20;
 
 // Throws EngineError: kSourceMissingName for an empty name, kSourceNotFound
 // when it names nothing or a folder.

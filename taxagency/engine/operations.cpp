@@ -13,6 +13,7 @@
 #include "taxagency/engine/cms_reader.h"
 #include "taxagency/engine/cms_writer.h"
 #include "taxagency/engine/files.h"
+#include "taxagency/engine/parallel_sha256.h"
 #include "taxagency/engine/sha256.h"
 #include "taxagency/engine/status.h"
 #include "taxagency/engine/trust.h"
@@ -78,15 +79,19 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
 
   // One pass over the document: hash it and write it, Base64-encoded,
   // between the prefix and the tail whose lengths are already known.
+  // A piece is hashed on a helper thread while it is encoded and written
+  // here, and the next piece is read into the other buffer meanwhile.
   Base64LineEncoder encoder;
   std::string text;
   text.reserve(Base64LineEncoder::EncodedLength(kIoChunk) + 256);
   encoder.Encode(layout.Prefix(), text);
-  Bytes buffer(kIoChunk);
-  Sha256 sha;
+  Bytes buffers[2] = {Bytes(kIoChunk), Bytes(kIoChunk)};
+  ParallelSha256 sha;
   uint64_t total = 0;
-  while (const size_t got = input.Read(buffer.data(), buffer.size())) {
-    const ByteView piece(buffer.data(), got);
+  for (int turn = 0;; turn ^= 1) {
+    const size_t got = input.Read(buffers[turn].data(), kIoChunk);
+    if (got == 0) break;
+    const ByteView piece(buffers[turn].data(), got);
     sha.Update(piece);
     encoder.Encode(piece, text);
     output.Write(text);
@@ -126,16 +131,20 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   CheckDestinationPath(destination);
   InputFile input(signedFile);
   ReplacingOutputFile output(destination);
+  ChainEnginePreparation engine;
 
-  // One pass over the signed file: the document is hashed and written to the
-  // temporary file as it is decoded; it replaces the destination only once
-  // everything has been checked.
-  Sha256 sha;
+  // One pass over the signed file: the document is hashed (on a helper
+  // thread) and written to the temporary file as it is decoded; it replaces
+  // the destination only once everything has been checked.
+  ParallelSha256 sha;
   BufferedOutput content(output);
-  const SignedDataParts parts = ReadSignedData(input, [&](ByteView piece) {
-    sha.Update(piece);
-    content.Write(piece);
-  });
+  const SignedDataParts parts = ReadSignedData(
+      input,
+      [&](ByteView piece) {
+        sha.Update(piece);
+        content.Write(piece);
+      },
+      [&](ByteView buffer) { sha.WaitIfWithin(buffer); });
   content.Flush();
   input.Close();
   const Sha256Digest contentDigest = sha.Final();
@@ -170,7 +179,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   }
   if (!VerifyRsaSha256(cert.get(), signedDigest, signer.signature)) throw EngineError(Status::kSignatureInvalid);
 
-  CheckCertificateTrust(cert.get(), carried.get());
+  CheckCertificateTrust(cert.get(), carried.get(), engine.Get());
   output.Commit();
   std::wstring detail = DescribeCertificate(cert.get());
   if (attributes.hasSigningTime) detail += L"; Fecha de firma: " + FormatDate(attributes.signingTime, true);

@@ -106,19 +106,31 @@ bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView s
                                nullptr, 0);
 }
 
-void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried) {
+ChainEnginePreparation::ChainEnginePreparation()
+    : pending_(std::async(std::launch::async, [] {
+        CERT_CHAIN_ENGINE_CONFIG config{};
+        config.cbSize = sizeof config;
+        ScopedCertChainEngine engine;
+        if (!CertCreateCertificateChainEngine(&config, engine.put())) engine.reset();
+        return engine;
+      })) {}
+
+ChainEnginePreparation::~ChainEnginePreparation() {
+  if (pending_.valid()) pending_.wait();
+}
+
+HCERTCHAINENGINE ChainEnginePreparation::Get() {
+  if (pending_.valid()) engine_ = pending_.get();
+  return engine_.get();
+}
+
+void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine) {
   if (CertVerifyTimeValidity(nullptr, cert->pCertInfo) != 0) throw EngineError(Status::kCertificateExpired);
 
-  // A chain engine of our own for every check, so the trusted roots are read
-  // from the system store as they are now.
-  CERT_CHAIN_ENGINE_CONFIG config{};
-  config.cbSize = sizeof config;
-  ScopedCertChainEngine engine;
-  CertCreateCertificateChainEngine(&config, engine.put());
   CERT_CHAIN_PARA para{};
   para.cbSize = sizeof para;
   ScopedCertChain chain;
-  if (!CertGetCertificateChain(engine.get(), cert, nullptr, carried, &para, 0, nullptr, chain.put())) {
+  if (!CertGetCertificateChain(engine, cert, nullptr, carried, &para, 0, nullptr, chain.put())) {
     throw EngineError(Status::kUntrustedIssuer);
   }
   const DWORD errors = chain.get()->TrustStatus.dwErrorStatus;

@@ -6,6 +6,9 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <future>
+
+#include "runtime/scoped_win.h"
 #include "taxagency/engine/der.h"
 #include "taxagency/engine/sha256.h"
 
@@ -20,6 +23,23 @@ bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView s
 // broken one), kCertificateExpired (the certificate or an issuer's is out of
 // its dates now), kCertificateRevoked, kRevocationNotChecked (a CRL could not
 // be had). `carried` holds the certificates that came with the signature.
-void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried);
+// `engine` builds the chain (nullptr: the system's default engine).
+void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine);
+
+// A chain engine of its own for one verification, so the trusted roots are
+// read from the system store as they are now. Reading them takes a while
+// under Wine the first time in a process, so it starts at construction, on
+// another thread, while the signed file is read.
+class ChainEnginePreparation {
+ public:
+  ChainEnginePreparation();
+  ~ChainEnginePreparation();
+  // Waits for the engine; nullptr when it could not be made.
+  HCERTCHAINENGINE Get();
+
+ private:
+  std::future<ScopedCertChainEngine> pending_;
+  ScopedCertChainEngine engine_;
+};
 
 }  // namespace kwz::taxagency
