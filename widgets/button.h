@@ -14,6 +14,7 @@ struct ButtonArgs {
   std::string caption;    // "&" marks the accelerator
   int pictureId = 0;      // a 22 x 22 PNG resource, or 0 for none
   bool flat = false;
+  bool tabStop = true;
 };
 
 class Button : public Window {

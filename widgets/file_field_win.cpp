@@ -22,7 +22,7 @@ bool DirectoryExists(std::string_view name) {
 FileField::FileField(Window& parent, const FileFieldArgs& args)
     : PaintedControl(parent, L"KwzFileField", {CLR_INVALID, false, true}), filter_(args.filter), title_(args.dialogTitle) {
   edit_ = std::make_unique<Edit>(*this);
-  browse_ = std::make_unique<Button>(*this, ButtonArgs{"...", 0, false});
+  browse_ = std::make_unique<Button>(*this, ButtonArgs{"...", 0, false, false});
   edit_->onChange = [this] {
     if (onChange) onChange();
   };

@@ -1,0 +1,198 @@
+#pragma once
+// The program's one window: four pages (logo, signing, verification,
+// configuration), routing of files from the command line and from drops,
+// destination names, the certificate list and the information addresses.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "certs/certificate_storage.h"
+#include "certs/short_date_format.h"
+#include "runtime/scoped_win.h"
+#include "widgets/button.h"
+#include "widgets/combo_box.h"
+#include "widgets/edit.h"
+#include "widgets/file_field.h"
+#include "widgets/group_header.h"
+#include "widgets/header_band.h"
+#include "widgets/label.h"
+#include "widgets/page_control.h"
+#include "widgets/panel.h"
+#include "widgets/picture.h"
+#include "widgets/radio_group.h"
+#include "widgets/result_box.h"
+#include "widgets/tool_tip.h"
+#include "widgets/window.h"
+
+namespace kwz::app {
+
+// What the window takes from the system; the program uses the real ones,
+// tests put their own in.
+struct MainWindowServices {
+  // Opens the certificate storage ("My", current user). Raises
+  // kwz::Exception when the store cannot be opened.
+  std::function<std::unique_ptr<certs::CertificateStorage>()> openCertificateStorage;
+  std::function<certs::ShortDateFormat()> readShortDateFormat;
+  std::function<std::string()> commandLine;  // the raw command line
+  std::function<std::string()> modulePath;   // the program's full path
+  // Opens a document or address with the shell's "open" action; 32 or less
+  // is a failure.
+  std::function<intptr_t(const std::string& target)> shellOpen;
+
+  static MainWindowServices ForThisProcess();
+};
+
+class MainWindow : public widgets::Window {
+ public:
+  explicit MainWindow(MainWindowServices services);
+  ~MainWindow() override;
+
+  // Builds the window and its controls (raising what opening the
+  // certificate storage raises), then runs Loaded and FormCreate. The
+  // window stays hidden.
+  void Create();
+  // Shows the window, centred; FormShow follows once it is on screen.
+  void ShowFirstTime();
+  // Ends the message loop when the window is destroyed.
+  void SetQuitOnDestroy(bool quit) { quitOnDestroy_ = quit; }
+  // Keys the window handles before the focused control.
+  bool PreTranslateMessage(MSG& msg);
+
+  // Start-up steps.
+  void Loaded();
+  void AdjustToSystemMetrics();
+  void FormCreate();
+  void FormShow();
+
+  // Files that arrive by the command line or by drops.
+  void WMDropFiles(HDROP drop);
+  void RouteFileByExtension(const std::string& fileName);
+
+  // Destination names.
+  void fDocOrigenChange();
+  void fInfFirmadoChange();
+
+  // Certificate list.
+  void FillCertificateList();
+  void cbCertificadosChange();
+  void eCIFKeyPress(char32_t& key);
+
+  // Information addresses and closing.
+  void iLogoClick();
+  void imLogoZentravaClick();
+  void lEmailClick();
+  void TabSheet1ContextPopup();
+  void Label1Click(widgets::Label& sender);
+  void btCloseClick();
+
+  // Signing, verification and configuration actions.
+  void btFirmarClick();
+  void btVerificarClick();
+  void btVisInfVerClick();
+  void btAsigExtClick();
+  void btDelExtClick();
+  void btRegDllClick();
+  void btDesrDllClick();
+  void btCLinkSendToClick();
+  void btDLinkSendToClick();
+  void btCLinkDekstopClick();
+  void btBLinkDekstopClick();
+
+  // The controls, named as in the window's design. The window owns them.
+  widgets::PageControl* pcUso = nullptr;
+  widgets::Panel* TabSheet1 = nullptr;
+  widgets::Panel* tsFirmar = nullptr;
+  widgets::Panel* TabSheet3 = nullptr;
+  widgets::Panel* TabSheet2 = nullptr;
+  widgets::Button* btClose = nullptr;
+  // Logo page.
+  widgets::Panel* Panel1 = nullptr;
+  widgets::Picture* iLogo = nullptr;
+  widgets::Picture* imLogoZentrava = nullptr;
+  widgets::LinkLabel* Label34 = nullptr;
+  widgets::LinkLabel* lEmail = nullptr;
+  // Signing page.
+  widgets::HeaderBand* JvGradientHeaderPanel3 = nullptr;
+  widgets::GroupHeader* JvGroupHeader4 = nullptr;
+  widgets::FileField* fDocOrigen = nullptr;
+  widgets::GroupHeader* JvGroupHeader5 = nullptr;
+  widgets::RadioGroup* rgOpcDoc = nullptr;
+  widgets::FileField* fDocDestino = nullptr;
+  widgets::GroupHeader* JvGroupHeader7 = nullptr;
+  widgets::ComboBox* cbCertificados = nullptr;
+  widgets::Label* Label3 = nullptr;
+  widgets::Edit* eCIF = nullptr;
+  widgets::Button* btFirmar = nullptr;
+  widgets::ResultBox* mResultFirm = nullptr;
+  widgets::LinkLabel* Label2 = nullptr;
+  // Verification page.
+  widgets::HeaderBand* JvGradientHeaderPanel4 = nullptr;
+  widgets::GroupHeader* JvGroupHeader1 = nullptr;
+  widgets::FileField* fInfFirmado = nullptr;
+  widgets::GroupHeader* JvGroupHeader2 = nullptr;
+  widgets::RadioGroup* rgDestino = nullptr;
+  widgets::FileField* fInfDestino = nullptr;
+  widgets::GroupHeader* JvGroupHeader3 = nullptr;
+  widgets::Button* btVerificar = nullptr;
+  widgets::Button* btVisInfVer = nullptr;
+  widgets::ResultBox* mResultVer = nullptr;
+  widgets::LinkLabel* Label1 = nullptr;
+  // Configuration page.
+  widgets::HeaderBand* JvGradientHeaderPanel1 = nullptr;
+  widgets::Button* btAsigExt = nullptr;
+  widgets::Button* btDelExt = nullptr;
+  widgets::HeaderBand* JvGradientHeaderPanel2 = nullptr;
+  widgets::Button* btRegDll = nullptr;
+  widgets::Button* btDesrDll = nullptr;
+  widgets::HeaderBand* JvGradientHeaderPanel6 = nullptr;
+  widgets::Button* btCLinkSendTo = nullptr;
+  widgets::Button* btDLinkSendTo = nullptr;
+  widgets::Button* btCLinkDekstop = nullptr;
+  widgets::Button* btBLinkDekstop = nullptr;
+  widgets::HeaderBand* JvGradientHeaderPanel5 = nullptr;
+
+  // The certificate storage the list reads; owned by the window.
+  certs::CertificateStorage& WinCertStorage() { return *storage_; }
+
+ protected:
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  template <typename T, typename... Args>
+  T* Add(Args&&... args) {
+    auto control = std::make_unique<T>(std::forward<Args>(args)...);
+    T* borrowed = control.get();
+    controls_.push_back(std::move(control));
+    return borrowed;
+  }
+
+  void CreateFonts();
+  void BuildPages();
+  void BuildLogoPage();
+  void BuildSigningPage();
+  void BuildVerificationPage();
+  void BuildConfigurationPage();
+  void LayOut();
+  void LayOutLogoPage(int width, int height);
+  void LayOutSigningPage(int width, int height);
+  void LayOutVerificationPage(int width, int height);
+  void LayOutConfigurationPage(int width, int height);
+  void OpenAddress(const std::string& address, const std::string& failureMessage);
+
+  MainWindowServices services_;
+  std::unique_ptr<certs::CertificateStorage> storage_;
+  certs::ShortDateFormat dateFormat_;
+  ScopedGdiObject formFont_, controlFont_, boldFont_, cifFont_;
+  std::vector<std::unique_ptr<widgets::Window>> controls_;
+  std::unique_ptr<widgets::ToolTip> hints_;
+  bool quitOnDestroy_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace kwz::app

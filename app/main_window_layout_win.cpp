@@ -1,0 +1,254 @@
+// MainWindow: the controls of the four pages, their texts and fonts, the
+// keyboard order (creation order) and their places.
+
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "app/main_window_texts.h"
+#include "app/resource_ids.h"
+#include "widgets/fonts.h"
+
+namespace kwz::app {
+namespace {
+
+constexpr COLORREF kCaptionColor = RGB(0, 64, 128);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// Places on a page.
+constexpr int kMargin = 8;
+constexpr int kIndent = 16;
+constexpr int kHeaderHeight = 24;
+constexpr int kGroupHeight = 16;
+constexpr int kFieldHeight = 21;
+constexpr int kButtonHeight = 30;
+constexpr int kRadioHeight = 40;
+constexpr int kCloseWidth = 86;
+
+}  // namespace
+
+void MainWindow::CreateFonts() {
+  formFont_ = widgets::CreateFontOf(texts::kFontName, 13);
+  controlFont_ = widgets::CreateFontOf(texts::kFontName, 11);
+  boldFont_ = widgets::CreateFontOf(texts::kFontName, 11, true);
+  cifFont_ = widgets::CreateFontOf(texts::kFontName, 13, true);
+}
+
+void MainWindow::BuildPages() {
+  pcUso = Add<widgets::PageControl>(
+      *this, widgets::PageControlArgs{22, {KWZ_PNG_TAB_LOGO, KWZ_PNG_TAB_SIGN, KWZ_PNG_TAB_VERIFY, KWZ_PNG_TAB_SETUP}});
+  pcUso->SetFont(widgets::AsFont(controlFont_));
+  TabSheet1 = Add<widgets::Panel>(*this);
+  tsFirmar = Add<widgets::Panel>(*this);
+  TabSheet3 = Add<widgets::Panel>(*this);
+  TabSheet2 = Add<widgets::Panel>(*this);
+  pcUso->AddPage(*TabSheet1, "", 0);
+  pcUso->AddPage(*tsFirmar, texts::kSigningTab, 1);
+  pcUso->AddPage(*TabSheet3, texts::kVerificationTab, 2);
+  pcUso->AddPage(*TabSheet2, texts::kConfigurationTab, 3);
+
+  btClose = Add<widgets::Button>(*this, widgets::ButtonArgs{texts::kClose, KWZ_PNG_EXIT, true});
+  btClose->SetFont(widgets::AsFont(controlFont_));
+  btClose->onClick = [this] { btCloseClick(); };
+
+  hints_ = std::make_unique<widgets::ToolTip>(*this);
+  BuildLogoPage();
+  BuildSigningPage();
+  BuildVerificationPage();
+  BuildConfigurationPage();
+  LayOut();
+}
+
+void MainWindow::BuildLogoPage() {
+  Panel1 = Add<widgets::Panel>(*TabSheet1, kWhite);
+  iLogo = Add<widgets::Picture>(*Panel1, widgets::PictureArgs{KWZ_PNG_LOGO_PRODUCT, kWhite, true});
+  imLogoZentrava = Add<widgets::Picture>(*Panel1, widgets::PictureArgs{KWZ_PNG_LOGO_MAKER, kWhite, true});
+  Label34 = Add<widgets::LinkLabel>(*Panel1, widgets::LabelArgs{kHomePageShown, 0, widgets::Alignment::kCenter, kWhite});
+  lEmail = Add<widgets::LinkLabel>(*Panel1, widgets::LabelArgs{kMakerEmail, 0, widgets::Alignment::kCenter, kWhite});
+  for (widgets::Window* link : {static_cast<widgets::Window*>(Label34), static_cast<widgets::Window*>(lEmail)}) {
+    link->SetFont(widgets::AsFont(boldFont_));
+  }
+  hints_->AddHint(*iLogo, kProductPageShown);
+  hints_->AddHint(*imLogoZentrava, kHomePageShown);
+  hints_->AddHint(*Label34, kHomePageShown);
+
+  iLogo->onClick = [this] { iLogoClick(); };
+  imLogoZentrava->onClick = [this] { imLogoZentravaClick(); };
+  Label34->onClick = [this] { imLogoZentravaClick(); };
+  lEmail->onClick = [this] { lEmailClick(); };
+  // A right click anywhere on the page reaches the page itself.
+  TabSheet1->onContextPopup = [this] { TabSheet1ContextPopup(); };
+}
+
+void MainWindow::BuildSigningPage() {
+  widgets::Window& page = *tsFirmar;
+  const HFONT font = widgets::AsFont(controlFont_);
+  JvGradientHeaderPanel3 = Add<widgets::HeaderBand>(page, widgets::HeaderBandArgs{texts::kSigningHeader, kCaptionColor});
+  JvGradientHeaderPanel3->SetFont(widgets::AsFont(boldFont_));
+  JvGroupHeader4 = Add<widgets::GroupHeader>(page, widgets::GroupHeaderArgs{texts::kSourceGroup, kCaptionColor});
+  fDocOrigen = Add<widgets::FileField>(page, widgets::FileFieldArgs{texts::kAllFilesFilter, texts::kChooseSignedReport});
+  JvGroupHeader5 = Add<widgets::GroupHeader>(page, widgets::GroupHeaderArgs{texts::kDestinationGroup, kCaptionColor});
+  rgOpcDoc = Add<widgets::RadioGroup>(
+      page, widgets::RadioGroupArgs{texts::kDestinationOptions,
+                                    {texts::kBesideSourceDocument, texts::kUserTemporaryFolder}, 2, 0, kCaptionColor});
+  fDocDestino =
+      Add<widgets::FileField>(page, widgets::FileFieldArgs{texts::kSignedFilesFilter, texts::kDecipheredReportDestination});
+  JvGroupHeader7 = Add<widgets::GroupHeader>(page, widgets::GroupHeaderArgs{texts::kCertificateGroup, kCaptionColor});
+  cbCertificados = Add<widgets::ComboBox>(page);
+  Label3 = Add<widgets::Label>(page, widgets::LabelArgs{texts::kCifNifLabel, kCaptionColor});
+  eCIF = Add<widgets::Edit>(page, widgets::EditArgs{true});
+  btFirmar = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kSignButton, KWZ_PNG_TAB_SIGN});
+  mResultFirm = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite});
+  Label2 = Add<widgets::LinkLabel>(page, widgets::LabelArgs{kTaxAgencyInfoAddress, 0, widgets::Alignment::kCenter});
+
+  for (widgets::Window* control : std::initializer_list<widgets::Window*>{
+           JvGroupHeader4, fDocOrigen, JvGroupHeader5, rgOpcDoc, fDocDestino, JvGroupHeader7, cbCertificados, Label3,
+           btFirmar, mResultFirm}) {
+    control->SetFont(font);
+  }
+  eCIF->SetFont(widgets::AsFont(cifFont_));
+  Label2->SetFont(widgets::AsFont(boldFont_));
+  mResultFirm->SetLines({texts::kSigningIntroduction[0], texts::kSigningIntroduction[1], texts::kSigningIntroduction[2],
+                         std::string(texts::kSigningIntroduction[3]) + kTaxAgencyInfoAddress});
+
+  fDocOrigen->onChange = [this] { fDocOrigenChange(); };
+  rgOpcDoc->onClick = [this] { fDocOrigenChange(); };
+  cbCertificados->onChange = [this] { cbCertificadosChange(); };
+  eCIF->onKeyPress = [this](char32_t& key) { eCIFKeyPress(key); };
+  btFirmar->onClick = [this] { btFirmarClick(); };
+  Label2->onClick = [this] { Label1Click(*Label2); };
+}
+
+void MainWindow::BuildVerificationPage() {
+  widgets::Window& page = *TabSheet3;
+  const HFONT font = widgets::AsFont(controlFont_);
+  JvGradientHeaderPanel4 =
+      Add<widgets::HeaderBand>(page, widgets::HeaderBandArgs{texts::kVerificationHeader, kCaptionColor});
+  JvGradientHeaderPanel4->SetFont(widgets::AsFont(boldFont_));
+  JvGroupHeader1 = Add<widgets::GroupHeader>(page, widgets::GroupHeaderArgs{texts::kSourceGroup, kCaptionColor});
+  fInfFirmado =
+      Add<widgets::FileField>(page, widgets::FileFieldArgs{texts::kSignedFilesFilter, texts::kChooseSignedReport});
+  JvGroupHeader2 = Add<widgets::GroupHeader>(page, widgets::GroupHeaderArgs{texts::kDestinationGroup, kCaptionColor});
+  rgDestino = Add<widgets::RadioGroup>(
+      page, widgets::RadioGroupArgs{texts::kDestinationOptions,
+                                    {texts::kBesideSignedDocument, texts::kUserTemporaryFolder}, 2, 0, kCaptionColor});
+  fInfDestino =
+      Add<widgets::FileField>(page, widgets::FileFieldArgs{texts::kAllFilesFilter, texts::kDecipheredReportDestination});
+  JvGroupHeader3 = Add<widgets::GroupHeader>(page, widgets::GroupHeaderArgs{texts::kVerifyGroup, kCaptionColor});
+  btVerificar = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kVerifyButton, KWZ_PNG_TAB_VERIFY});
+  btVisInfVer = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kViewButton, KWZ_PNG_VIEW});
+  mResultVer = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite});
+  Label1 = Add<widgets::LinkLabel>(page, widgets::LabelArgs{kTaxAgencyInfoAddress, 0, widgets::Alignment::kCenter});
+
+  for (widgets::Window* control : std::initializer_list<widgets::Window*>{
+           JvGroupHeader1, fInfFirmado, JvGroupHeader2, rgDestino, fInfDestino, JvGroupHeader3, btVerificar,
+           btVisInfVer, mResultVer}) {
+    control->SetFont(font);
+  }
+  Label1->SetFont(widgets::AsFont(boldFont_));
+  mResultVer->SetLines(std::vector<std::string>(std::begin(texts::kVerificationIntroduction),
+                                                std::end(texts::kVerificationIntroduction)));
+
+  fInfFirmado->onChange = [this] { fInfFirmadoChange(); };
+  rgDestino->onClick = [this] { fInfFirmadoChange(); };
+  btVerificar->onClick = [this] { btVerificarClick(); };
+  btVisInfVer->onClick = [this] { btVisInfVerClick(); };
+  Label1->onClick = [this] { Label1Click(*Label1); };
+}
+
+void MainWindow::BuildConfigurationPage() {
+  widgets::Window& page = *TabSheet2;
+  auto header = [&](const char* caption, widgets::Alignment alignment = widgets::Alignment::kLeft) {
+    auto* band = Add<widgets::HeaderBand>(page, widgets::HeaderBandArgs{caption, kCaptionColor, alignment});
+    band->SetFont(widgets::AsFont(boldFont_));
+    return band;
+  };
+  auto button = [&](const char* caption, int picture, void (MainWindow::*handler)()) {
+    auto* b = Add<widgets::Button>(page, widgets::ButtonArgs{caption, picture});
+    b->SetFont(widgets::AsFont(controlFont_));
+    b->onClick = [this, handler] { (this->*handler)(); };
+    return b;
+  };
+  JvGradientHeaderPanel1 = header(texts::kExtensionHeader);
+  btAsigExt = button(texts::kAssociateExtension, KWZ_PNG_EXT_ADD, &MainWindow::btAsigExtClick);
+  btDelExt = button(texts::kRemoveAssociation, KWZ_PNG_EXT_REMOVE, &MainWindow::btDelExtClick);
+  JvGradientHeaderPanel2 = header(texts::kLibraryHeader);
+  btRegDll = button(texts::kRegisterLibrary, KWZ_PNG_DLL_REGISTER, &MainWindow::btRegDllClick);
+  btDesrDll = button(texts::kUnregisterLibrary, KWZ_PNG_DLL_UNREGISTER, &MainWindow::btDesrDllClick);
+  JvGradientHeaderPanel6 = header(texts::kLinksHeader);
+  btCLinkSendTo = button(texts::kCreateSendToLink, KWZ_PNG_LINK_ADD, &MainWindow::btCLinkSendToClick);
+  btDLinkSendTo = button(texts::kRemoveSendToLink, KWZ_PNG_LINK_REMOVE, &MainWindow::btDLinkSendToClick);
+  btCLinkDekstop = button(texts::kCreateDesktopLink, KWZ_PNG_LINK_ADD, &MainWindow::btCLinkDekstopClick);
+  btBLinkDekstop = button(texts::kRemoveDesktopLink, KWZ_PNG_LINK_REMOVE, &MainWindow::btBLinkDekstopClick);
+  JvGradientHeaderPanel5 = header(texts::kDragAndDropHeader, widgets::Alignment::kCenter);
+}
+
+void MainWindow::LayOut() {
+  const int width = ClientWidth(), height = ClientHeight();
+  pcUso->LayOut(0, 2, width - kCloseWidth - 4, width, height - 2);
+  btClose->SetBounds({width - kCloseWidth - 2, 2, kCloseWidth, pcUso->Bounds().height - 2});
+  const widgets::Rect page = tsFirmar->Bounds();
+  LayOutLogoPage(page.width, page.height);
+  LayOutSigningPage(page.width, page.height);
+  LayOutVerificationPage(page.width, page.height);
+  LayOutConfigurationPage(page.width, page.height);
+}
+
+void MainWindow::LayOutLogoPage(int w, int h) {
+  Panel1->SetBounds({0, 0, w, h});
+  const int top = std::max(8, (h - 300) / 2);
+  iLogo->SetBounds({(w - 320) / 2, top, 320, 140});
+  imLogoZentrava->SetBounds({(w - 240) / 2, top + 160, 240, 64});
+  Label34->SetBounds({0, top + 240, w, 16});
+  lEmail->SetBounds({0, top + 262, w, 16});
+}
+
+void MainWindow::LayOutSigningPage(int w, int h) {
+  const int inner = w - 2 * kIndent;
+  JvGradientHeaderPanel3->SetBounds({kMargin, 6, w - 2 * kMargin, kHeaderHeight});
+  JvGroupHeader4->SetBounds({kMargin, 36, w - 2 * kMargin, kGroupHeight});
+  fDocOrigen->SetBounds({kIndent, 55, inner, kFieldHeight});
+  JvGroupHeader5->SetBounds({kMargin, 84, w - 2 * kMargin, kGroupHeight});
+  rgOpcDoc->SetBounds({kIndent, 102, inner, kRadioHeight});
+  fDocDestino->SetBounds({kIndent, 148, inner, kFieldHeight});
+  JvGroupHeader7->SetBounds({kMargin, 177, w - 2 * kMargin, kGroupHeight});
+  cbCertificados->SetBounds({kIndent, 196, inner, 200});
+  Label3->SetBounds({kIndent, 231, 52, 16});
+  eCIF->SetBounds({kIndent + 56, 227, 150, 23});
+  btFirmar->SetBounds({w - kIndent - 120, 224, 120, kButtonHeight});
+  mResultFirm->SetBounds({kIndent, 262, inner, h - 262 - 26});
+  Label2->SetBounds({kMargin, h - 21, w - 2 * kMargin, 16});
+}
+
+void MainWindow::LayOutVerificationPage(int w, int h) {
+  const int inner = w - 2 * kIndent;
+  JvGradientHeaderPanel4->SetBounds({kMargin, 6, w - 2 * kMargin, kHeaderHeight});
+  JvGroupHeader1->SetBounds({kMargin, 36, w - 2 * kMargin, kGroupHeight});
+  fInfFirmado->SetBounds({kIndent, 55, inner, kFieldHeight});
+  JvGroupHeader2->SetBounds({kMargin, 84, w - 2 * kMargin, kGroupHeight});
+  rgDestino->SetBounds({kIndent, 102, inner, kRadioHeight});
+  fInfDestino->SetBounds({kIndent, 148, inner, kFieldHeight});
+  JvGroupHeader3->SetBounds({kMargin, 177, w - 2 * kMargin, kGroupHeight});
+  btVerificar->SetBounds({kIndent, 196, 120, kButtonHeight});
+  btVisInfVer->SetBounds({kIndent + 128, 196, 120, kButtonHeight});
+  mResultVer->SetBounds({kIndent, 234, inner, h - 234 - 26});
+  Label1->SetBounds({kMargin, h - 21, w - 2 * kMargin, 16});
+}
+
+void MainWindow::LayOutConfigurationPage(int w, int) {
+  const int inner = w - 2 * kIndent;
+  const int half = (inner - 8) / 2;
+  JvGradientHeaderPanel1->SetBounds({kMargin, 6, w - 2 * kMargin, kHeaderHeight});
+  btAsigExt->SetBounds({kIndent, 38, half, kButtonHeight});
+  btDelExt->SetBounds({kIndent + half + 8, 38, half, kButtonHeight});
+  JvGradientHeaderPanel2->SetBounds({kMargin, 80, w - 2 * kMargin, kHeaderHeight});
+  btRegDll->SetBounds({kIndent, 112, inner, kButtonHeight});
+  btDesrDll->SetBounds({kIndent, 148, inner, kButtonHeight});
+  JvGradientHeaderPanel6->SetBounds({kMargin, 190, w - 2 * kMargin, kHeaderHeight});
+  btCLinkSendTo->SetBounds({kIndent, 222, half, kButtonHeight});
+  btDLinkSendTo->SetBounds({kIndent + half + 8, 222, half, kButtonHeight});
+  btCLinkDekstop->SetBounds({kIndent, 258, half, kButtonHeight});
+  btBLinkDekstop->SetBounds({kIndent + half + 8, 258, half, kButtonHeight});
+  JvGradientHeaderPanel5->SetBounds({kMargin, 300, w - 2 * kMargin, kHeaderHeight});
+}
+
+}  // namespace kwz::app

@@ -1,0 +1,220 @@
+// MainWindow: start-up, routing of incoming files, destination names, the
+// certificate list and the information addresses.
+
+#include "app/main_window.h"
+
+#include "app/command_line.h"
+#include "app/destination_naming.h"
+#include "app/file_routing.h"
+#include "app/main_window_texts.h"
+#include "app/resource_ids.h"
+#include "app/system_metrics.h"
+#include "app/user_temp_dir.h"
+#include "certs/certificate_list_rules.h"
+#include "certs/crypto_api_certificate_storage.h"
+#include "runtime/win_text.h"
+#include "widgets/application.h"
+#include "widgets/dialogs.h"
+#include "widgets/fonts.h"
+
+namespace kwz::app {
+namespace {
+
+constexpr UINT kFormShowMessage = WM_APP + 1;
+constexpr WindowSize kDesignedSize{616, 477};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+MainWindowServices MainWindowServices::ForThisProcess() {
+  MainWindowServices services;
+  services.openCertificateStorage = [] { return std::make_unique<certs::CryptoApiCertificateStorage>("My"); };
+  services.readShortDateFormat = [] { return certs::ReadUserShortDateFormat(); };
+  services.commandLine = [] { return AnsiToUtf8(GetCommandLineA()); };
+  services.modulePath = [] {
+    char path[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return AnsiToUtf8(std::string_view(path, length));
+  };
+  services.shellOpen = [](const std::string& target) {
+    return reinterpret_cast<intptr_t>(
+        ShellExecuteA(nullptr, "open", Utf8ToAnsi(target).c_str(), nullptr, nullptr, SW_SHOWDEFAULT));
+  };
+  return services;
+}
+
+MainWindow::MainWindow(MainWindowServices services) : services_(std::move(services)) {}
+
+MainWindow::~MainWindow() {
+  // Children go with their parent window; their objects are freed after.
+  if (hwnd()) DestroyWindow(hwnd());
+}
+
+void MainWindow::Create() {
+  HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(KWZ_ICON_MAIN));
+  CreateCustom(L"KwzMainWindow", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, nullptr,
+               texts::kWindowCaption, icon);
+  SetWindowPos(hwnd(), nullptr, 0, 0, kDesignedSize.width, kDesignedSize.height, SWP_NOZORDER | SWP_NOMOVE);
+  dateFormat_ = services_.readShortDateFormat();
+  CreateFonts();
+  SetFont(widgets::AsFont(formFont_));
+  BuildPages();
+  storage_ = services_.openCertificateStorage();
+  Loaded();
+  FormCreate();
+}
+
+void MainWindow::Loaded() { AdjustToSystemMetrics(); }
+
+void MainWindow::AdjustToSystemMetrics() {
+  const SystemMetrics metrics{GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYMENU),
+                              GetSystemMetrics(SM_CXFRAME)};
+  const widgets::Rect now = Bounds();
+  const WindowSize size = app::AdjustToSystemMetrics({now.width, now.height}, metrics, GetMenu(hwnd()) != nullptr);
+  SetWindowPos(hwnd(), nullptr, 0, 0, size.width, size.height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+void MainWindow::FormCreate() {
+  DragAcceptFiles(hwnd(), TRUE);
+  // A certificate that cannot be read stops the list there; the error is
+  // shown and the window opens all the same.
+  widgets::RunGuarded([this] { FillCertificateList(); });
+}
+
+void MainWindow::ShowFirstTime() {
+  const widgets::Rect size = Bounds();
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  SetWindowPos(hwnd(), nullptr, area.left + (area.right - area.left - size.width) / 2,
+               area.top + (area.bottom - area.top - size.height) / 2, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  ShowWindow(hwnd(), SW_SHOW);
+  UpdateWindow(hwnd());
+}
+
+void MainWindow::FormShow() {
+  const auto fileName = FileNameFromCommandLine(services_.commandLine(), services_.modulePath());
+  if (fileName) RouteFileByExtension(*fileName);
+}
+
+bool MainWindow::PreTranslateMessage(MSG& msg) {
+  if (msg.message == WM_SYSCHAR && hwnd() && GetAncestor(msg.hwnd, GA_ROOT) == hwnd()) {
+    return pcUso->SelectByAccelerator(static_cast<wchar_t>(msg.wParam));
+  }
+  return false;
+}
+
+LRESULT MainWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_SIZE:
+      if (pcUso) LayOut();
+      return 0;
+    case WM_SHOWWINDOW:
+      if (wp && !shown_) {
+        shown_ = true;
+        PostMessageW(hwnd(), kFormShowMessage, 0, 0);
+      }
+      break;
+    case kFormShowMessage:
+      FormShow();
+      return 0;
+    case WM_DROPFILES:
+      WMDropFiles(reinterpret_cast<HDROP>(wp));
+      return 0;
+    case WM_DESTROY:
+      if (quitOnDestroy_) PostQuitMessage(0);
+      break;
+  }
+  return Window::WndProc(msg, wp, lp);
+}
+
+void MainWindow::WMDropFiles(HDROP drop) {
+  struct Finish {
+    HDROP drop;
+    ~Finish() { DragFinish(drop); }
+  } finish{drop};
+  char name[256];
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, name, 255);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileA(drop, i, name, 255);
+    RouteFileByExtension(AnsiToUtf8(std::string_view(name, length)));
+  }
+}
+
+void MainWindow::RouteFileByExtension(const std::string& fileName) {
+  if (PageForIncomingFile(fileName) == Page::kVerification) {
+    fInfFirmado->SetFileName(fileName);
+    pcUso->SetActivePageIndex(static_cast<int>(Page::kVerification));
+  } else {
+    fDocOrigen->SetFileName(fileName);
+    pcUso->SetActivePageIndex(static_cast<int>(Page::kSigning));
+  }
+}
+
+void MainWindow::fDocOrigenChange() {
+  const std::string source = fDocOrigen->Text();
+  if (source.empty()) {
+    if (!fDocDestino->Text().empty()) fDocDestino->SetFileName("");
+    return;
+  }
+  const std::string temp = GetUserTempDir();
+  fDocDestino->SetFileName(ProposeSignedFileName(source, DestinationOptionFromIndex(rgOpcDoc->ItemIndex()), temp));
+}
+
+void MainWindow::fInfFirmadoChange() {
+  const std::string source = fInfFirmado->Text();
+  if (source.empty()) {
+    if (!fInfDestino->Text().empty()) fInfDestino->SetFileName("");
+    return;
+  }
+  const std::string temp = GetUserTempDir();
+  fInfDestino->SetFileName(
+      ProposeExtractedFileName(source, DestinationOptionFromIndex(rgDestino->ItemIndex()), temp));
+}
+
+void MainWindow::FillCertificateList() {
+  const int count = storage_->GetCount();
+  if (count <= 0) return;
+  for (int i = 0; i < count; ++i) {
+    const certs::ListedCertificate certificate = storage_->GetCertificate(i);
+    cbCertificados->AddItem(
+        certs::CertificateListEntry(certificate.commonName, certificate.notBefore, certificate.notAfter, dateFormat_));
+  }
+  cbCertificados->SetItemIndex(0);
+  cbCertificadosChange();
+}
+
+void MainWindow::cbCertificadosChange() {
+  if (storage_->GetCount() <= 0) return;
+  const certs::ListedCertificate certificate = storage_->GetCertificate(cbCertificados->ItemIndex());
+  eCIF->SetText(certs::ProposeCifNif(certificate.commonName));
+}
+
+void MainWindow::eCIFKeyPress(char32_t& key) {
+  if (certs::IsDroppedCifNifKey(key)) key = 0;
+}
+
+void MainWindow::OpenAddress(const std::string& address, const std::string& failureMessage) {
+  if (services_.shellOpen(address) <= 32) widgets::ShowMessage(failureMessage);
+}
+
+void MainWindow::iLogoClick() {
+  OpenAddress(kProductPageAddress, texts::kShowFailed + Quoted(kProductPageAddress));
+}
+
+void MainWindow::TabSheet1ContextPopup() { iLogoClick(); }
+
+void MainWindow::imLogoZentravaClick() {
+  OpenAddress(kHomePageAddress, texts::kShowFailed + Quoted(kHomePageAddress));
+}
+
+void MainWindow::lEmailClick() { OpenAddress(kContactMailto, texts::kEmailFailed + Quoted(kContactMailto)); }
+
+void MainWindow::Label1Click(widgets::Label& sender) {
+  const std::string address = sender.Text();
+  OpenAddress(address, texts::kShowFailed + Quoted(address));
+}
+
+void MainWindow::btCloseClick() { SendMessageW(hwnd(), WM_CLOSE, 0, 0); }
+
+}  // namespace kwz::app
