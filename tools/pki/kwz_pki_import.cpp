@@ -3,7 +3,9 @@
 //
 //   kwz-pki-import.exe {root CERT.der | user CERT.der KEY.blob|- | crl FILE}...
 //
-//   root  adds a certificate to the local machine's "Root" store (trusted).
+//   root  adds a certificate to the current user's "Root" store (trusted).
+//         Not the local machine's: under Wine that one cannot lose a
+//         certificate again, and tests take the demo root away for a while.
 //   user  adds a certificate to the current user's "My" store; with a key
 //         (an MS PRIVATEKEYBLOB) the key goes into a PROV_RSA_AES container
 //         of its own, named after the certificate's SHA-1 thumbprint, and the
@@ -141,7 +143,7 @@ int Run(const std::vector<std::wstring>& args) {
     const std::wstring& verb = args[i];
     if (verb == L"root" && i + 1 < args.size()) {
       ScopedCertContext cert = LoadCertificate(args[i + 1]);
-      AddAndClose(OpenSystemStore(CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root"), cert.get());
+      AddAndClose(OpenSystemStore(CERT_SYSTEM_STORE_CURRENT_USER, L"Root"), cert.get());
       i += 2;
     } else if (verb == L"user" && i + 2 < args.size()) {
       ScopedCertContext cert = LoadCertificate(args[i + 1]);

@@ -9,7 +9,7 @@
 #   PREFIX     the Wine prefix, inside build/; default $KWZ_WINEPREFIX, else
 #              BUILD_DIR/wine/prefix.
 #
-# In the prefix afterwards: "KWZ DEMO CA RAIZ" in the local machine's Root
+# In the prefix afterwards: "KWZ DEMO CA RAIZ" in the current user's Root
 # store; empresa, persona, caducado, revocado, sin-crl and no-confiable with
 # their keys and sin-clave without one in the current user's My store; the
 # CRLs in C:\kwz-pki\ (demo-ca.crl, untrusted-ca.crl). "KWZ CA NO CONFIABLE"

@@ -1,0 +1,287 @@
+// Firma and Verifica end to end, against the demo certificates that
+// tools/pki/setup-pki.sh has put into this Wine prefix (see make-pki.sh for
+// who is who).
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runtime/scoped_win.h"
+#include "runtime/win_text.h"
+#include "taxagency/engine/operations.h"
+
+namespace kwz::taxagency {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr wchar_t kCompany[] = L"B12345674";   // EMPRESA DEMO SL
+constexpr wchar_t kPerson[] = L"12345678Z";    // GARCIA LOPEZ MARIA
+constexpr wchar_t kExpired[] = L"11111111H";
+constexpr wchar_t kRevoked[] = L"22222222J";
+constexpr wchar_t kWithoutKey[] = L"33333333P";
+constexpr wchar_t kUntrusted[] = L"44444444A";
+constexpr wchar_t kNoCrl[] = L"55555555K";
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Code(const std::wstring& answer) {
+  return std::string(answer.begin(), answer.begin() + std::min<size_t>(2, answer.size()));
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::string Content(size_t size) {
+  std::string content(size, '\0');
+  for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 7919) >> 3);
+  return content;
+}
+
+std::string DecodeBase64(const std::string& text) {
+  DWORD size = 0;
+  CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, nullptr, &size, nullptr,
+                       nullptr);
+  std::string der(size, '\0');
+  CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64,
+                       reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr);
+  return der;
+}
+
+// Base64 in lines of 64 characters. (Wine's CryptBinaryToString breaks
+// lines elsewhere, so only its unbroken form is used.)
+std::string EncodeBase64(const std::string& der) {
+  const DWORD flags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
+  const auto* data = reinterpret_cast<const BYTE*>(der.data());
+  DWORD size = 0;
+  CryptBinaryToStringA(data, static_cast<DWORD>(der.size()), flags, nullptr, &size);
+  std::string flat(size, '\0');
+  CryptBinaryToStringA(data, static_cast<DWORD>(der.size()), flags, flat.data(), &size);
+  flat.resize(flat.find('\0') == std::string::npos ? flat.size() : flat.find('\0'));
+  std::string text;
+  for (size_t at = 0; at < flat.size(); at += 64) text += flat.substr(at, 64) + "\r\n";
+  return text;
+}
+
+class EngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    dir_ = fs::path(temp) / (L"kwz-engine-test-" + std::to_wstring(GetCurrentProcessId()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    fs::remove_all(dir_);
+  }
+
+  fs::path Path(const wchar_t* name) const { return dir_ / name; }
+
+  // Signs `content` as `signer` into a new file and returns its path.
+  fs::path Signed(const std::string& content, const wchar_t* signer, const wchar_t* name = L"signed.kwz") {
+    Write(Path(L"plain.bin"), content);
+    const std::wstring answer = Firma(Path(L"plain.bin"), signer, Path(name));
+    EXPECT_EQ(Code(answer), "00") << Narrow(answer);
+    return Path(name);
+  }
+
+  std::vector<fs::path> Files() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(EngineTest, SignedFilesVerifyAndGiveBackTheSameBytes) {
+  struct Case {
+    const char* name;
+    size_t size;
+    const wchar_t* cifNif;
+    const char* holder;
+  };
+  const Case cases[] = {
+      {"empty file", 0, kCompany, "EMPRESA DEMO SL - CIF B12345674"},
+      {"one byte", 1, kPerson, "GARCIA LOPEZ MARIA - NIF 12345678Z"},
+      {"one Base64 line", 48, kCompany, "EMPRESA DEMO SL"},
+      {"a line and a bit", 49, L" b-1234.5674 ", "EMPRESA DEMO SL"},
+      {"two read buffers and a bit", (2 << 20) + 5, L"12345678z", "GARCIA LOPEZ MARIA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string content = Content(c.size);
+    Write(Path(L"plain.bin"), content);
+    const std::wstring signedAnswer = Firma(Path(L"plain.bin"), c.cifNif, Path(L"signed.kwz"));
+    ASSERT_EQ(Code(signedAnswer), "00") << Narrow(signedAnswer);
+    EXPECT_NE(signedAnswer.find(Utf8ToWide(c.holder)), std::wstring::npos);
+    EXPECT_NE(signedAnswer.find(L"Emisor: KWZ DEMO CA RAIZ"), std::wstring::npos);
+
+    const std::wstring verifiedAnswer = Verifica(Path(L"signed.kwz"), Path(L"back.bin"));
+    ASSERT_EQ(Code(verifiedAnswer), "00") << Narrow(verifiedAnswer);
+    EXPECT_NE(verifiedAnswer.find(L"Fecha de firma: "), std::wstring::npos);
+    EXPECT_EQ(Read(Path(L"back.bin")), content);
+  }
+}
+
+TEST_F(EngineTest, SignedFileIsDerInBase64LinesOf64WithCrLf) {
+  const std::string text = Read(Signed(Content(1000), kCompany));
+  size_t lines = 0;
+  for (size_t at = 0; at < text.size(); ++lines) {
+    const size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    EXPECT_LE(end - at, 64u);
+    if (end + 2 < text.size()) {
+      EXPECT_EQ(end - at, 64u) << "only the last line is shorter";
+    }
+    at = end + 2;
+  }
+  EXPECT_GT(lines, 20u);
+  const std::string der = DecodeBase64(text);
+  ASSERT_GE(der.size(), 4u);
+  EXPECT_EQ(static_cast<uint8_t>(der[0]), 0x30);
+  EXPECT_EQ(static_cast<uint8_t>(der[1]), 0x82) << "definite length in two octets";
+  EXPECT_EQ(((static_cast<uint8_t>(der[2]) << 8) | static_cast<uint8_t>(der[3])) + 4u, der.size());
+}
+
+TEST_F(EngineTest, SameFileAsSourceAndDestination) {
+  const std::string content = Content(5000);
+  Write(Path(L"doc"), content);
+  ASSERT_EQ(Code(Firma(Path(L"doc"), kCompany, Path(L"doc"))), "00");
+  EXPECT_NE(Read(Path(L"doc")), content);
+  ASSERT_EQ(Code(Verifica(Path(L"doc"), Path(L"doc"))), "00");
+  EXPECT_EQ(Read(Path(L"doc")), content);
+  EXPECT_EQ(Files(), std::vector<fs::path>{L"doc"}) << "no temporary file left behind";
+}
+
+// Every failure: its own code, a message, no output, an existing destination
+// untouched and no temporary file left behind.
+TEST_F(EngineTest, FailuresAnswerTheirCodeAndLeaveTheDestinationAlone) {
+  const std::string content = Content(3000);
+  const fs::path good = Signed(content, kCompany, L"good.kwz");
+  const fs::path revoked = Signed(content, kRevoked, L"revoked.kwz");
+  const fs::path untrusted = Signed(content, kUntrusted, L"untrusted.kwz");
+  const fs::path noCrl = Signed(content, kNoCrl, L"nocrl.kwz");
+
+  std::string der = DecodeBase64(Read(good));
+  std::string tamperedContent = der;
+  tamperedContent[tamperedContent.find(content.substr(100, 40)) + 10] ^= 1;
+  Write(Path(L"tampered-content.kwz"), EncodeBase64(tamperedContent));
+  std::string tamperedSignature = der;
+  tamperedSignature.back() ^= 1;  // the signature is the last element
+  Write(Path(L"tampered-signature.kwz"), EncodeBase64(tamperedSignature));
+  Write(Path(L"truncated.kwz"), EncodeBase64(der.substr(0, der.size() - 300)));
+  Write(Path(L"not-base64.kwz"), "esto no es un documento firmado\r\n");
+  Write(Path(L"not-cms.kwz"), EncodeBase64(content));
+  fs::create_directories(Path(L"folder"));
+  Write(Path(L"readonly.out"), "old");
+  SetFileAttributesW(Path(L"readonly.out").c_str(), FILE_ATTRIBUTE_READONLY);
+
+  const std::wstring source = Path(L"plain.bin");
+  const std::wstring missing = Path(L"missing.bin");
+  const std::wstring destination = Path(L"existing.out");
+  const std::wstring inMissingFolder = Path(L"no-such-folder") / L"out.kwz";
+  struct Case {
+    const char* name;
+    std::function<std::wstring()> run;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"sign: no source name", [&] { return Firma(L"", kCompany, destination); }, "01"},
+      {"sign: missing source", [&] { return Firma(missing, kCompany, destination); }, "02"},
+      {"sign: source is a folder", [&] { return Firma(Path(L"folder"), kCompany, destination); }, "02"},
+      {"sign: no destination name", [&] { return Firma(source, kCompany, L""); }, "04"},
+      {"sign: destination is a folder", [&] { return Firma(source, kCompany, Path(L"folder")); }, "05"},
+      {"sign: read-only destination", [&] { return Firma(source, kCompany, Path(L"readonly.out")); }, "05"},
+      {"sign: destination folder missing", [&] { return Firma(source, kCompany, inMissingFolder); }, "05"},
+      {"sign: no CIF/NIF", [&] { return Firma(source, L" -. ", destination); }, "06"},
+      {"sign: nobody has that CIF", [&] { return Firma(source, L"A58818501", destination); }, "10"},
+      {"sign: certificate without key", [&] { return Firma(source, kWithoutKey, destination); }, "11"},
+      {"sign: expired certificate", [&] { return Firma(source, kExpired, destination); }, "12"},
+      {"verify: no source name", [&] { return Verifica(L"", destination); }, "01"},
+      {"verify: missing source", [&] { return Verifica(missing, destination); }, "02"},
+      {"verify: no destination name", [&] { return Verifica(good, L""); }, "04"},
+      {"verify: read-only destination", [&] { return Verifica(good, Path(L"readonly.out")); }, "05"},
+      {"verify: not Base64", [&] { return Verifica(Path(L"not-base64.kwz"), destination); }, "20"},
+      {"verify: Base64 but no signature", [&] { return Verifica(Path(L"not-cms.kwz"), destination); }, "20"},
+      {"verify: truncated", [&] { return Verifica(Path(L"truncated.kwz"), destination); }, "20"},
+      {"verify: tampered content", [&] { return Verifica(Path(L"tampered-content.kwz"), destination); }, "22"},
+      {"verify: tampered signature", [&] { return Verifica(Path(L"tampered-signature.kwz"), destination); }, "23"},
+      {"verify: untrusted root", [&] { return Verifica(untrusted, destination); }, "24"},
+      {"verify: revoked", [&] { return Verifica(revoked, destination); }, "26"},
+      {"verify: CRL unreachable", [&] { return Verifica(noCrl, destination); }, "27"},
+  };
+  Write(source, content);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(destination, "old");
+    const std::vector<fs::path> before = Files();
+    const std::wstring answer = c.run();
+    EXPECT_EQ(Code(answer), c.code) << Narrow(answer);
+    EXPECT_GT(answer.size(), 20u) << "a message follows the code";
+    EXPECT_EQ(Read(destination), "old");
+    EXPECT_EQ(Read(Path(L"readonly.out")), "old");
+    EXPECT_EQ(Files(), before);
+  }
+}
+
+// Removes the demo root from the trusted roots for the test's duration.
+class DemoRootRemoved {
+ public:
+  DemoRootRemoved() {
+    ScopedCertStore root = OpenRoot();
+    PCCERT_CONTEXT found = CertFindCertificateInStore(root.get(), X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_STR_W,
+                                                      L"KWZ DEMO CA RAIZ", nullptr);
+    if (!found) return;
+    saved_.assign(found->pbCertEncoded, found->pbCertEncoded + found->cbCertEncoded);
+    CertDeleteCertificateFromStore(found);
+    // Wine writes a deletion back only on an explicit commit.
+    CertControlStore(root.get(), 0, CERT_STORE_CTRL_COMMIT, nullptr);
+    CertCloseStore(root.release(), 0);
+  }
+  ~DemoRootRemoved() {
+    if (saved_.empty()) return;
+    ScopedCertStore root = OpenRoot();
+    CertAddEncodedCertificateToStore(root.get(), X509_ASN_ENCODING, saved_.data(), static_cast<DWORD>(saved_.size()),
+                                     CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+    CertCloseStore(root.release(), 0);
+  }
+  bool removed() const { return !saved_.empty(); }
+
+ private:
+  static ScopedCertStore OpenRoot() {
+    return ScopedCertStore(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root"));
+  }
+  std::vector<BYTE> saved_;
+};
+
+TEST_F(EngineTest, TrustComesFromTheSystemRootStore) {
+  const fs::path good = Signed(Content(100), kCompany);
+  {
+    DemoRootRemoved withoutRoot;
+    ASSERT_TRUE(withoutRoot.removed());
+    EXPECT_EQ(Code(Verifica(good, Path(L"out.bin"))), "24");
+    EXPECT_FALSE(fs::exists(Path(L"out.bin")));
+  }
+  EXPECT_EQ(Code(Verifica(good, Path(L"out.bin"))), "00");
+}
+
+}  // namespace
+}  // namespace kwz::taxagency
