@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Signed files travel both ways between the engine and openssl: openssl
+# verifies what the engine signs, and the engine verifies what openssl signs
+# (DER, and the indefinite-length form of -stream), with and without line
+# breaks in the Base64 text. Needs the demo PKI in the prefix (fixture).
+set -u
+. "$KWZ_SOURCE_DIR/tools/testlib.sh"
+pki=$KWZ_BINARY_DIR/pki
+work=$KWZ_BINARY_DIR/test-work/openssl-interop
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+win() { echo "Z:$work/$1"; }
+driver() { "$KWZ_WINE" "$KWZ_BINARY_DIR/bin/kwz-engine-driver.exe" "$@"; }
+code_of() { driver "$@" | head -c 2; }
+
+head -c 300000 /dev/urandom > doc.bin
+: > empty.bin
+
+osign() {  # signer input output [openssl options...]
+  local who=$1 in=$2 out=$3; shift 3
+  openssl cms -sign -nodetach -binary -md sha256 -outform DER -in "$in" \
+    -signer "$pki/$who.pem" -inkey "$pki/$who.key.pem" -out "$out" "$@"
+}
+overify() {  # signed-der output
+  openssl cms -verify -binary -inform DER -in "$1" -CAfile "$pki/demo-ca.pem" -out "$2" 2>/dev/null
+}
+unbase64() { tr -d '\r' < "$1" | base64 -d > "$2"; }
+
+# The engine signs, openssl verifies (and so agrees on the digest).
+for f in doc empty; do
+  check "engine signs $f, answer 00" test "$(code_of firma "$(win $f.bin)" B12345674 "$(win $f.kwz)")" = 00
+  unbase64 $f.kwz $f.der
+  check "openssl verifies the engine's $f" overify $f.der $f.openssl
+  check "openssl gives back $f" cmp -s $f.openssl $f.bin
+  check "$f is DER: no indefinite length" sh -c "! openssl asn1parse -inform DER -in $f.der | grep -q 'l=inf'"
+done
+
+# openssl signs, the engine verifies.
+osign persona doc.bin plain.der
+base64 plain.der > wrapped.kwz           # lines of 76, LF
+base64 -w0 plain.der > oneline.kwz       # no line breaks at all
+osign persona doc.bin streamed.der -stream
+base64 -w0 streamed.der > streamed.kwz
+check "-stream output is indefinite-length" sh -c "openssl asn1parse -inform DER -in streamed.der | grep -q 'l=inf'"
+for f in wrapped oneline streamed; do
+  check "engine verifies openssl's $f, answer 00" test "$(code_of verifica "$(win $f.kwz)" "$(win $f.out)")" = 00
+  check "engine gives back the document of $f" cmp -s $f.out doc.bin
+done
+
+# Outcomes that only openssl can produce.
+osign caducado doc.bin expired.der && base64 expired.der > expired.kwz
+check "expired signer: 25" test "$(code_of verifica "$(win expired.kwz)" "$(win expired.out)")" = 25
+osign no-confiable doc.bin chain.der -certfile "$pki/untrusted-ca.pem" && base64 chain.der > chain.kwz
+check "full chain to an untrusted root: 24" test "$(code_of verifica "$(win chain.kwz)" "$(win chain.out)")" = 24
+openssl cms -sign -binary -md sha256 -outform DER -in doc.bin -signer "$pki/persona.pem" \
+  -inkey "$pki/persona.key.pem" -out detached.der && base64 detached.der > detached.kwz
+check "detached signature: 29" test "$(code_of verifica "$(win detached.kwz)" "$(win detached.out)")" = 29
+osign persona doc.bin sha512.der -md sha512 && base64 sha512.der > sha512.kwz
+check "SHA-512 digest: 21" test "$(code_of verifica "$(win sha512.kwz)" "$(win sha512.out)")" = 21
+check "no output for any failure" sh -c '! ls expired.out chain.out detached.out sha512.out 2>/dev/null | grep -q .'
+
+finish
