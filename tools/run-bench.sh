@@ -7,3 +7,8 @@ for b in "$root"/build/native-release/bin/*_bench; do
   echo "=== $(basename "$b")"
   "$b"
 done
+# The signing engine's benchmark is a Windows program (win64 build, under Wine).
+if [ -f "$root/build/win64/bin/taxagency_engine_bench.exe" ]; then
+  echo "=== taxagency_engine_bench (Wine)"
+  "$root/bench/taxagency_engine_win/run-engine-bench.sh" "$root/build/win64"
+fi
