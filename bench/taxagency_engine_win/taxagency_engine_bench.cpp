@@ -1,15 +1,20 @@
 // Signs and verifies files of 1, 10 and 100 MiB with the engine and reports,
 // per operation, the time, the throughput and the process's peak memory.
 // Every operation runs in a child process of its own, so that each peak is
-// that operation's alone; an idle child gives the baseline.
+// that operation's alone; an idle child gives the baseline. "cold" is the
+// first operation of a process; "warm" follows a small signing and
+// verification in the same process, as in a program that has used the
+// component before (under Wine the first use of the trusted roots in a
+// process costs about 0.25 s). Each figure is the fastest of three runs.
 //
 //   taxagency_engine_bench.exe WORKDIR CIFNIF [SIZE_MIB...]
-//   taxagency_engine_bench.exe --one firma|verifica|idle SOURCE [CIFNIF] DESTINATION
+//   taxagency_engine_bench.exe --one [--warm WORKDIR] firma|verifica|idle SOURCE [CIFNIF] DESTINATION
 
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,7 +44,13 @@ double Now() {
 }
 
 // In the child: runs one operation and prints "seconds peakWS peakPrivate answer".
-int RunOne(const std::vector<std::wstring>& args) {
+int RunOne(std::vector<std::wstring> args) {
+  if (args.size() > 2 && args[0] == L"--warm") {
+    const std::wstring dir = args[1];
+    kwz::taxagency::Firma(dir + L"\\warm.bin", L"B12345674", dir + L"\\warm.kwz");
+    kwz::taxagency::Verifica(dir + L"\\warm.kwz", dir + L"\\warm.out");
+    args.erase(args.begin(), args.begin() + 2);
+  }
   const double start = Now();
   std::wstring answer = L"00";
   if (args[0] == L"firma" && args.size() == 4) answer = kwz::taxagency::Firma(args[1], args[2], args[3]);
@@ -53,7 +64,7 @@ int RunOne(const std::vector<std::wstring>& args) {
   return 0;
 }
 
-Measure RunChild(const std::wstring& arguments) {
+Measure RunChildOnce(const std::wstring& arguments) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(self) + L"\" --one " + arguments;
@@ -86,6 +97,18 @@ Measure RunChild(const std::wstring& arguments) {
   return m;
 }
 
+// The machine is shared: the fastest of three runs, and the largest peak.
+Measure RunChild(const std::wstring& arguments) {
+  Measure best = RunChildOnce(arguments);
+  for (int run = 1; run < 3; ++run) {
+    const Measure m = RunChildOnce(arguments);
+    best.peakWorkingSetMiB = std::max(best.peakWorkingSetMiB, m.peakWorkingSetMiB);
+    if (m.seconds < best.seconds) best.seconds = m.seconds;
+    if (m.answer != "00") best.answer = m.answer;
+  }
+  return best;
+}
+
 void MakeFile(const std::wstring& path, uint64_t size) {
   kwz::ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   std::vector<uint8_t> block(1 << 20);
@@ -98,11 +121,10 @@ void MakeFile(const std::wstring& path, uint64_t size) {
   }
 }
 
-void Report(const char* operation, int mib, const Measure& m) {
+void Report(const char* operation, const char* state, int mib, const Measure& m) {
   const double mb = mib * 1048576.0 / 1e6;
-  std::printf("%-9s %5d MiB  %8.3f s  %8.1f MB/s  peak working set %7.1f MiB  peak private %7.1f MiB  answer %s\n",
-              operation, mib, m.seconds, m.seconds > 0 ? mb / m.seconds : 0.0, m.peakWorkingSetMiB, m.peakPrivateMiB,
-              m.answer.c_str());
+  std::printf("%-9s %-4s %5d MiB %8.3f s %8.1f MB/s   peak working set %6.1f MiB   answer %s\n", operation, state, mib,
+              m.seconds, m.seconds > 0 ? mb / m.seconds : 0.0, m.peakWorkingSetMiB, m.answer.c_str());
 }
 
 }  // namespace
@@ -123,15 +145,20 @@ int main() {
   if (sizes.empty()) sizes = {1, 10, 100};
 
   CreateDirectoryW(dir.c_str(), nullptr);
-  Report("idle", 0, RunChild(L"idle"));
+  MakeFile(dir + L"\\warm.bin", 1024);
+  const std::wstring warm = L"--warm \"" + dir + L"\" ";
+  Report("process", "idle", 0, RunChild(L"idle"));
   for (int mib : sizes) {
     const std::wstring base = dir + L"\\doc" + std::to_wstring(mib);
+    const std::wstring sign = L"firma \"" + base + L".bin\" " + cifNif + L" \"" + base + L".kwz\"";
+    const std::wstring verify = L"verifica \"" + base + L".kwz\" \"" + base + L".out\"";
     MakeFile(base + L".bin", uint64_t(mib) << 20);
-    Report("FIRMA", mib, RunChild(L"firma \"" + base + L".bin\" " + cifNif + L" \"" + base + L".kwz\""));
-    Report("VERIFICA", mib, RunChild(L"verifica \"" + base + L".kwz\" \"" + base + L".out\""));
-    DeleteFileW((base + L".bin").c_str());
-    DeleteFileW((base + L".kwz").c_str());
-    DeleteFileW((base + L".out").c_str());
+    Report("FIRMA", "cold", mib, RunChild(sign));
+    Report("FIRMA", "warm", mib, RunChild(warm + sign));
+    Report("VERIFICA", "cold", mib, RunChild(verify));
+    Report("VERIFICA", "warm", mib, RunChild(warm + verify));
+    for (const wchar_t* extension : {L".bin", L".kwz", L".out"}) DeleteFileW((base + extension).c_str());
   }
+  for (const wchar_t* name : {L"\\warm.bin", L"\\warm.kwz", L"\\warm.out"}) DeleteFileW((dir + name).c_str());
   return 0;
 }
