@@ -10,8 +10,8 @@
 namespace kwz::taxagency {
 namespace {
 
-constexpr size_t kMaxSmallElement = 1 << 20;
-constexpr size_t kMaxCertificates = 64;
+constexpr size_t kMaxSmallElement = 256 << 10;  // a certificate or a signer info
+constexpr size_t kMaxCertificates = 32;
 
 [[noreturn]] void Malformed(const wchar_t* where) { throw EngineError(Status::kNotSignedDocument, where); }
 
