@@ -80,7 +80,8 @@ class EngineTest : public testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    dir_ = fs::path(temp) / (L"kwz-engine-test-" + std::to_wstring(GetCurrentProcessId()));
+    // Names beyond the ANSI code page: paths must travel as UTF-16.
+    dir_ = fs::path(temp) / (L"kwz-engine-test \u00f1\u20ac\u4e2d-" + std::to_wstring(GetCurrentProcessId()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -240,6 +241,74 @@ TEST_F(EngineTest, FailuresAnswerTheirCodeAndLeaveTheDestinationAlone) {
     EXPECT_EQ(Read(Path(L"readonly.out")), "old");
     EXPECT_EQ(Files(), before);
   }
+}
+
+// A certificate in "My" whose key lives in an older RSA provider's container
+// (PROV_RSA_FULL), as keys imported long ago often do; removed afterwards.
+class OldProviderCertificate {
+ public:
+  static constexpr wchar_t kContainer[] = L"kwz-engine-test-rsa-full";
+  static constexpr wchar_t kNif[] = L"66666666Q";
+
+  OldProviderCertificate() {
+    ScopedCryptProv provider;
+    if (!CryptAcquireContextW(provider.put(), kContainer, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_NEWKEYSET) &&
+        !CryptAcquireContextW(provider.put(), kContainer, MS_ENHANCED_PROV_W, PROV_RSA_FULL, 0)) {
+      return;
+    }
+    ScopedCryptKey key;
+    if (!CryptGenKey(provider.get(), AT_KEYEXCHANGE, 2048u << 16, key.put())) return;
+    BYTE name[256];
+    CERT_NAME_BLOB subject{sizeof name, name};
+    if (!CertStrToNameW(X509_ASN_ENCODING, L"CN=\"PRUEBA PROVEEDOR ANTIGUO - NIF 66666666Q\"", CERT_X500_NAME_STR,
+                        nullptr, name, &subject.cbData, nullptr)) {
+      return;
+    }
+    CRYPT_KEY_PROV_INFO info{};
+    info.pwszContainerName = const_cast<wchar_t*>(kContainer);
+    info.pwszProvName = const_cast<wchar_t*>(MS_ENHANCED_PROV_W);
+    info.dwProvType = PROV_RSA_FULL;
+    info.dwKeySpec = AT_KEYEXCHANGE;
+    ScopedCertContext cert(
+        CertCreateSelfSignCertificate(provider.get(), &subject, 0, &info, nullptr, nullptr, nullptr, nullptr));
+    if (!cert) return;
+    ScopedCertStore my = OpenMy();
+    added_ = CertAddCertificateContextToStore(my.get(), cert.get(), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+    thumbprint_.resize(20);
+    DWORD size = 20;
+    CertGetCertificateContextProperty(cert.get(), CERT_SHA1_HASH_PROP_ID, thumbprint_.data(), &size);
+    CertCloseStore(my.release(), 0);
+  }
+  ~OldProviderCertificate() {
+    ScopedCertStore my = OpenMy();
+    CRYPT_HASH_BLOB hash{static_cast<DWORD>(thumbprint_.size()), thumbprint_.data()};
+    if (PCCERT_CONTEXT found = CertFindCertificateInStore(my.get(), X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &hash,
+                                                          nullptr)) {
+      CertDeleteCertificateFromStore(found);
+      CertControlStore(my.get(), 0, CERT_STORE_CTRL_COMMIT, nullptr);
+    }
+    CertCloseStore(my.release(), 0);
+    HCRYPTPROV gone = 0;
+    CryptAcquireContextW(&gone, kContainer, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_DELETEKEYSET);
+  }
+  bool added() const { return added_; }
+
+ private:
+  static ScopedCertStore OpenMy() {
+    return ScopedCertStore(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"My"));
+  }
+  bool added_ = false;
+  std::vector<BYTE> thumbprint_;
+};
+
+TEST_F(EngineTest, SignsWithAKeyOfAnOlderRsaProvider) {
+  OldProviderCertificate certificate;
+  ASSERT_TRUE(certificate.added());
+  Write(Path(L"plain.bin"), Content(777));
+  const std::wstring answer = Firma(Path(L"plain.bin"), OldProviderCertificate::kNif, Path(L"old.kwz"));
+  ASSERT_EQ(Code(answer), "00") << Narrow(answer);
+  // Self-signed, so not trusted; but the signature itself checks out (not 23).
+  EXPECT_EQ(Code(Verifica(Path(L"old.kwz"), Path(L"out.bin"))), "24");
 }
 
 // Removes the demo root from the trusted roots for the test's duration.
