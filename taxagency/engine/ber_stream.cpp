@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "taxagency/engine/input_file.h"
 #include "taxagency/engine/status.h"
 
 namespace kwz::taxagency {
@@ -9,40 +10,6 @@ namespace {
 constexpr int kMaxChunkDepth = 8;
 [[noreturn]] void Malformed() { throw EngineError(Status::kNotSignedDocument, L"BER"); }
 }  // namespace
-
-Base64FileSource::Base64FileSource(InputFile& file, std::function<void(ByteView)> beforeOverwrite)
-    : file_(file), beforeOverwrite_(std::move(beforeOverwrite)), text_(kIoChunk) {
-  for (auto& buffer : buffers_) buffer.resize(Base64Decoder::MaxDecodedSize(kIoChunk));
-}
-
-Base64FileSource::~Base64FileSource() {
-  if (!beforeOverwrite_) return;
-  for (auto& buffer : buffers_) beforeOverwrite_(buffer);
-}
-
-void Base64FileSource::Refill() {
-  while (at_ == size_ && !ended_) {
-    current_ ^= 1;
-    decoded_ = buffers_[current_].data();
-    if (beforeOverwrite_) beforeOverwrite_(buffers_[current_]);
-    at_ = 0;
-    const size_t got = file_.Read(reinterpret_cast<uint8_t*>(text_.data()), text_.size());
-    if (got == 0) {
-      size_ = decoder_.Finish(decoded_);
-      ended_ = true;
-    } else {
-      size_ = decoder_.Decode(std::span<const char>(text_.data(), got), decoded_);
-    }
-  }
-}
-
-ByteView Base64FileSource::Next(size_t max) {
-  if (at_ == size_) Refill();
-  const size_t take = std::min(max, size_ - at_);
-  ByteView piece(decoded_ + at_, take);
-  at_ += take;
-  return piece;
-}
 
 uint8_t BerStream::ReadByte() {
   ByteView piece = source_.Next(1);

@@ -10,40 +10,10 @@
 #include <span>
 #include <vector>
 
-#include "taxagency/engine/base64.h"
+#include "taxagency/engine/base64_file_source.h"
 #include "taxagency/engine/der.h"
-#include "taxagency/engine/files.h"
 
 namespace kwz::taxagency {
-
-// The decoded bytes of a Base64 text file, handed out piece by piece. The
-// pieces come from two buffers in turn, so a piece stays valid until the
-// buffer after its own has been used up too.
-class Base64FileSource {
- public:
-  // `beforeOverwrite` is called with a buffer's whole range before new
-  // bytes are decoded into it, and before the buffer goes away.
-  Base64FileSource(InputFile& file, std::function<void(ByteView)> beforeOverwrite);
-  Base64FileSource(const Base64FileSource&) = delete;
-  Base64FileSource& operator=(const Base64FileSource&) = delete;
-  ~Base64FileSource();
-  // Up to `max` next bytes (at least one unless the text has ended).
-  ByteView Next(size_t max);
-
- private:
-  void Refill();
-
-  InputFile& file_;
-  std::function<void(ByteView)> beforeOverwrite_;
-  Base64Decoder decoder_;
-  std::vector<char> text_;
-  std::vector<uint8_t> buffers_[2];
-  uint8_t* decoded_ = nullptr;
-  int current_ = 1;
-  size_t at_ = 0;
-  size_t size_ = 0;
-  bool ended_ = false;
-};
 
 struct BerHeader {
   uint8_t tag = 0;  // identifier octet, constructed bit included

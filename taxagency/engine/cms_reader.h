@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "taxagency/engine/der.h"
-#include "taxagency/engine/files.h"
+#include "taxagency/engine/input_file.h"
 
 namespace kwz::taxagency {
 

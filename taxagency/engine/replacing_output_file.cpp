@@ -1,27 +1,15 @@
-#include "taxagency/engine/files.h"
+#include "taxagency/engine/replacing_output_file.h"
 
-#include <vector>
+#include <algorithm>
 
+#include "taxagency/engine/input_file.h"
 #include "taxagency/engine/status.h"
 
 namespace kwz::taxagency {
 namespace {
 
-std::wstring SystemError(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.')) {
-    message.pop_back();
-  }
-  return message;
-}
-
 std::wstring WithSystemError(const std::wstring& path) {
-  return L"\"" + path + L"\": " + SystemError(GetLastError());
+  return L"\"" + path + L"\": " + SystemErrorText(GetLastError());
 }
 
 std::wstring FullPath(const std::wstring& path) {
@@ -35,37 +23,12 @@ std::wstring FullPath(const std::wstring& path) {
 
 }  // namespace
 
-void CheckSourcePath(const std::wstring& path) {
-  if (path.empty()) throw EngineError(Status::kSourceMissingName);
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    throw EngineError(Status::kSourceNotFound, L"\"" + path + L"\"");
-  }
-}
-
 void CheckDestinationPath(const std::wstring& path) {
   if (path.empty()) throw EngineError(Status::kDestinationMissingName);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
     throw EngineError(Status::kDestinationUnwritable, L"\"" + path + L"\"");
   }
-}
-
-InputFile::InputFile(const std::wstring& path)
-    : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
-  LARGE_INTEGER size{};
-  if (!file_ || !GetFileSizeEx(file_.get(), &size)) throw EngineError(Status::kSourceUnreadable, WithSystemError(path));
-  size_ = static_cast<uint64_t>(size.QuadPart);
-}
-
-size_t InputFile::Read(uint8_t* buffer, size_t max) {
-  DWORD got = 0;
-  const DWORD want = static_cast<DWORD>(std::min<size_t>(max, kIoChunk));
-  if (!ReadFile(file_.get(), buffer, want, &got, nullptr)) {
-    throw EngineError(Status::kSourceUnreadable, SystemError(GetLastError()));
-  }
-  return got;
 }
 
 ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination) : destination_(FullPath(destination)) {

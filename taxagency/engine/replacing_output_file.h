@@ -1,11 +1,10 @@
 #pragma once
-// The files of an operation: the input read in large sequential pieces, and
-// the output written to a temporary file beside the destination that
-// replaces the destination only when the operation succeeds.
+// The output of an operation, written to a temporary file beside the
+// destination that replaces the destination only when the operation
+// succeeds: an existing destination survives any failure.
 
 #include <windows.h>
 
-#include <cstdint>
 #include <span>
 #include <string>
 
@@ -13,29 +12,9 @@
 
 namespace kwz::taxagency {
 
-// Size of the pieces in which files are read and written.
-constexpr size_t kIoChunk = 1 << 20;
-
-// Throws EngineError: kSourceMissingName for an empty name, kSourceNotFound
-// when it names nothing or a folder.
-void CheckSourcePath(const std::wstring& path);
 // Throws EngineError: kDestinationMissingName for an empty name,
 // kDestinationUnwritable when it names a folder or a read-only file.
 void CheckDestinationPath(const std::wstring& path);
-
-class InputFile {
- public:
-  // Throws EngineError(kSourceUnreadable) when the file cannot be opened.
-  explicit InputFile(const std::wstring& path);
-  uint64_t size() const noexcept { return size_; }
-  // Reads up to `max` bytes; 0 at the end. Throws kSourceUnreadable.
-  size_t Read(uint8_t* buffer, size_t max);
-  void Close() noexcept { file_.reset(); }
-
- private:
-  ScopedFile file_;
-  uint64_t size_ = 0;
-};
 
 class ReplacingOutputFile {
  public:

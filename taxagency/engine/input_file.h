@@ -1,0 +1,34 @@
+#pragma once
+// The input of an operation, read in large sequential pieces.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/scoped_win.h"
+
+namespace kwz::taxagency {
+
+// Size of the pieces in which files are read and written.
+constexpr size_t kIoChunk = 1 << 20;
+
+// Throws EngineError: kSourceMissingName for an empty name, kSourceNotFound
+// when it names nothing or a folder.
+void CheckSourcePath(const std::wstring& path);
+
+class InputFile {
+ public:
+  // Throws EngineError(kSourceUnreadable) when the file cannot be opened.
+  explicit InputFile(const std::wstring& path);
+  uint64_t size() const noexcept { return size_; }
+  // Reads up to `max` bytes; 0 at the end. Throws kSourceUnreadable.
+  size_t Read(uint8_t* buffer, size_t max);
+  void Close() noexcept { file_.reset(); }
+
+ private:
+  ScopedFile file_;
+  uint64_t size_ = 0;
+};
+
+}  // namespace kwz::taxagency
