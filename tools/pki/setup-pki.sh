@@ -17,7 +17,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?usage: setup-pki.sh BUILD_DIR [PREFIX]}" && pwd)
-prefix=${2:-${KWZ_WINEPREFIX:-$build/wine/prefix}}
+prefix=$(realpath -m "${2:-${KWZ_WINEPREFIX:-$build/wine/prefix}}")
 pki=$build/pki
 importer=$build/bin/kwz-pki-import.exe
 
