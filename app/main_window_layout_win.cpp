@@ -162,8 +162,8 @@ void MainWindow::BuildConfigurationPage() {
     band->SetFont(widgets::AsFont(boldFont_));
     return band;
   };
-  auto button = [&](const char* caption, int picture, void (MainWindow::*handler)()) {
-    auto* b = Add<widgets::Button>(page, widgets::ButtonArgs{caption, picture});
+  auto button = [&](const char* caption, int picture, void (MainWindow::*handler)(), bool multiLine = false) {
+    auto* b = Add<widgets::Button>(page, widgets::ButtonArgs{caption, picture, false, true, multiLine});
     b->SetFont(widgets::AsFont(controlFont_));
     b->onClick = [this, handler] { (this->*handler)(); };
     return b;
@@ -172,7 +172,7 @@ void MainWindow::BuildConfigurationPage() {
   btAsigExt = button(texts::kAssociateExtension, KWZ_PNG_EXT_ADD, &MainWindow::btAsigExtClick);
   btDelExt = button(texts::kRemoveAssociation, KWZ_PNG_EXT_REMOVE, &MainWindow::btDelExtClick);
   JvGradientHeaderPanel2 = header(texts::kLibraryHeader);
-  btRegDll = button(texts::kRegisterLibrary, KWZ_PNG_DLL_REGISTER, &MainWindow::btRegDllClick);
+  btRegDll = button(texts::kRegisterLibrary, KWZ_PNG_DLL_REGISTER, &MainWindow::btRegDllClick, true);
   btDesrDll = button(texts::kUnregisterLibrary, KWZ_PNG_DLL_UNREGISTER, &MainWindow::btDesrDllClick);
   JvGradientHeaderPanel6 = header(texts::kLinksHeader);
   btCLinkSendTo = button(texts::kCreateSendToLink, KWZ_PNG_LINK_ADD, &MainWindow::btCLinkSendToClick);
@@ -241,14 +241,14 @@ void MainWindow::LayOutConfigurationPage(int w, int) {
   btAsigExt->SetBounds({kIndent, 38, half, kButtonHeight});
   btDelExt->SetBounds({kIndent + half + 8, 38, half, kButtonHeight});
   JvGradientHeaderPanel2->SetBounds({kMargin, 80, w - 2 * kMargin, kHeaderHeight});
-  btRegDll->SetBounds({kIndent, 112, inner, kButtonHeight});
-  btDesrDll->SetBounds({kIndent, 148, inner, kButtonHeight});
-  JvGradientHeaderPanel6->SetBounds({kMargin, 190, w - 2 * kMargin, kHeaderHeight});
-  btCLinkSendTo->SetBounds({kIndent, 222, half, kButtonHeight});
-  btDLinkSendTo->SetBounds({kIndent + half + 8, 222, half, kButtonHeight});
-  btCLinkDekstop->SetBounds({kIndent, 258, half, kButtonHeight});
-  btBLinkDekstop->SetBounds({kIndent + half + 8, 258, half, kButtonHeight});
-  JvGradientHeaderPanel5->SetBounds({kMargin, 300, w - 2 * kMargin, kHeaderHeight});
+  btRegDll->SetBounds({kIndent, 112, inner, 40});
+  btDesrDll->SetBounds({kIndent, 158, inner, kButtonHeight});
+  JvGradientHeaderPanel6->SetBounds({kMargin, 200, w - 2 * kMargin, kHeaderHeight});
+  btCLinkSendTo->SetBounds({kIndent, 232, half, kButtonHeight});
+  btDLinkSendTo->SetBounds({kIndent + half + 8, 232, half, kButtonHeight});
+  btCLinkDekstop->SetBounds({kIndent, 268, half, kButtonHeight});
+  btBLinkDekstop->SetBounds({kIndent + half + 8, 268, half, kButtonHeight});
+  JvGradientHeaderPanel5->SetBounds({kMargin, 310, w - 2 * kMargin, kHeaderHeight});
 }
 
 }  // namespace kwz::app

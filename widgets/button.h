@@ -15,6 +15,7 @@ struct ButtonArgs {
   int pictureId = 0;      // a 22 x 22 PNG resource, or 0 for none
   bool flat = false;
   bool tabStop = true;
+  bool multiLine = false;  // the caption wraps to the button's width
 };
 
 class Button : public Window {

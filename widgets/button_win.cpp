@@ -13,7 +13,8 @@ constexpr int kPictureSize = 22;
 }  // namespace
 
 Button::Button(Window& parent, const ButtonArgs& args) : flat_(args.flat) {
-  CreateSystem(L"BUTTON", WS_CHILD | WS_VISIBLE | (args.tabStop ? WS_TABSTOP : 0) | BS_PUSHBUTTON | (flat_ ? BS_OWNERDRAW : 0), 0,
+  CreateSystem(L"BUTTON", WS_CHILD | WS_VISIBLE | (args.tabStop ? WS_TABSTOP : 0) | BS_PUSHBUTTON | (flat_ ? BS_OWNERDRAW : 0) |
+                   (args.multiLine ? BS_MULTILINE : 0), 0,
                parent.hwnd(), args.caption);
   if (args.pictureId) {
     picture_ = CreateImageList(kPictureSize, {args.pictureId});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "widgets/error_text.h"
 #include "widgets/file_name_rules.h"
 #include "widgets/image.h"
 #include "widgets/path_text.h"
@@ -73,6 +74,26 @@ TEST(Pictures, Gradient) {
   EXPECT_EQ(GradientColor(white, silver, 0, 1), white);
   EXPECT_EQ(GradientColor(white, silver, 1, 4), (Rgb{234, 234, 234}));
   EXPECT_EQ(GradientColor(Rgb{0, 0, 0}, Rgb{100, 200, 255}, 1, 3), (Rgb{50, 100, 128}));
+}
+
+TEST(ErrorBox, FullStopAfterCharactersThatSortAfterTheDot) {
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"Algo falló", "Algo falló."},   // the last byte of "ó" sorts after "."
+      {"Error 42", "Error 42."},
+      {"Fin.", "Fin."},
+      {"¿Seguro?", "¿Seguro?."},        // "?" sorts after "."
+      {"Hecho!", "Hecho!"},             // "!" sorts before "."
+      {"Lista -", "Lista -"},
+      {"a/", "a/."},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(ErrorBoxText(c.message), c.shown);
+  }
 }
 
 }  // namespace
