@@ -62,6 +62,7 @@ void TElASN1ConstrainedTag::ClearChildren() {
   openIndefinite_.clear();  // every entry is a descendant being freed
   for (auto& child : children_) child.reset();
   children_.clear();
+  arena_.reset();  // no node lives in it any more
 }
 
 void TElASN1ConstrainedTag::ResetNode() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "certs/asn1/load_arena.h"
 #include "certs/asn1/custom_tag.h"
 
 namespace kwz::asn1 {
@@ -17,6 +18,8 @@ class TreeBuilder;
 
 class TElASN1ConstrainedTag : public TElASN1CustomTag {
  public:
+  TElASN1ConstrainedTag() = default;
+
   bool IsConstructedNode() const override { return true; }
   std::int64_t EncodedLength() const override;
   // Appends the elements of the buffer as children (existing children stay).
@@ -59,7 +62,17 @@ class TElASN1ConstrainedTag : public TElASN1CustomTag {
  private:
   friend class detail::TreeBuilder;
 
-  std::vector<std::unique_ptr<TElASN1CustomTag>> children_;
+  using ChildList = std::vector<std::unique_ptr<TElASN1CustomTag>,
+                                detail::ArenaAllocator<std::unique_ptr<TElASN1CustomTag>>>;
+
+  // A node created by a load: its child list lives in that load's arena.
+  explicit TElASN1ConstrainedTag(detail::LoadArena* arena) : children_(ChildList::allocator_type(arena)) {}
+
+  // Memory of what loads into this node create, with the private copies of
+  // their input that primitive contents point into. Declared before the
+  // children, so that the children go first.
+  std::unique_ptr<detail::LoadArena> arena_;
+  ChildList children_;
   std::vector<TElASN1ConstrainedTag*> openIndefinite_;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // TElASN1CustomTag: the abstract base of the nodes of a DER tree.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "certs/asn1/load_arena.h"
 #include "certs/asn1/bytes.h"
 #include "runtime/stream.h"
 
@@ -14,6 +16,16 @@ class TElASN1CustomTag {
   TElASN1CustomTag(const TElASN1CustomTag&) = delete;
   TElASN1CustomTag& operator=(const TElASN1CustomTag&) = delete;
   virtual ~TElASN1CustomTag() = default;
+
+  // A node's memory comes from the heap, or from the arena of the node that
+  // loaded it (see load_arena.h); deleting a node handles both.
+  static void* operator new(std::size_t size) { return detail::AllocateNode(size, nullptr); }
+  static void* operator new(std::size_t size, detail::LoadArena& arena) {
+    return detail::AllocateNode(size, &arena);
+  }
+  static void operator delete(void* node, std::size_t size) noexcept { detail::FreeNode(node, size); }
+  // Used only when a constructor raises inside the arena form of new.
+  static void operator delete(void* node, detail::LoadArena&) noexcept { detail::FreeNode(node, 0); }
 
   virtual bool IsConstructedNode() const { return false; }
   // Octets that EncodeToBytes writes.

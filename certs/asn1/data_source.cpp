@@ -5,35 +5,23 @@
 
 namespace kwz::asn1 {
 
-void TElASN1DataSource::SetOctets(ByteView octets) {
-  SetOctets(octets.data(), static_cast<std::int64_t>(octets.size()));
-}
+void TElASN1DataSource::SetOctets(ByteView octets) { SetOctets(Bytes(octets.begin(), octets.end())); }
 
 void TElASN1DataSource::SetOctets(const void* buffer, std::int64_t length) {
-  std::shared_ptr<std::uint8_t[]> copy;
-  if (length > 0) {
-    copy = std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(length));
-    std::memcpy(copy.get(), buffer, static_cast<std::size_t>(length));
-  } else {
-    length = 0;
-  }
-  SetSharedOctets(std::shared_ptr<const std::uint8_t>(copy, copy.get()), length);
+  const auto* octets = static_cast<const std::uint8_t*>(buffer);
+  SetOctets(length > 0 ? Bytes(octets, octets + length) : Bytes());
 }
 
-void TElASN1DataSource::SetSharedOctets(std::shared_ptr<const std::uint8_t> octets,
-                                        std::int64_t length) {
-  kind_ = Kind::Memory;
-  octets_ = std::move(octets);
-  size_ = length;
-  stream_ = nullptr;
-  windowOffset_ = 0;
-  windowLength_ = 0;
+void TElASN1DataSource::SetOctets(Bytes&& octets) {
+  owned_ = std::move(octets);
+  SetLoadedOctets(owned_.data(), static_cast<std::int64_t>(owned_.size()));
 }
 
 void TElASN1DataSource::SetStreamWindow(Stream& stream, std::int64_t offset, std::int64_t length) {
   kind_ = Kind::StreamWindow;
-  octets_.reset();
+  octets_ = nullptr;
   size_ = 0;
+  owned_ = Bytes();
   stream_ = &stream;
   windowOffset_ = offset;
   windowLength_ = length != 0 ? length : std::max<std::int64_t>(stream.Size() - offset, 0);
@@ -41,7 +29,7 @@ void TElASN1DataSource::SetStreamWindow(Stream& stream, std::int64_t offset, std
 
 ByteView TElASN1DataSource::MemoryView() const noexcept {
   if (kind_ != Kind::Memory || size_ == 0) return {};
-  return {octets_.get(), static_cast<std::size_t>(size_)};
+  return {octets_, static_cast<std::size_t>(size_)};
 }
 
 Bytes TElASN1DataSource::ReadAll() const {
@@ -55,7 +43,7 @@ std::int64_t TElASN1DataSource::ReadSlice(void* destination, std::int64_t count,
   if (count <= 0 || position < 0 || position >= Size()) return 0;
   const std::int64_t n = std::min(count, Size() - position);
   if (kind_ == Kind::Memory) {
-    std::memcpy(destination, octets_.get() + position, static_cast<std::size_t>(n));
+    std::memcpy(destination, octets_ + position, static_cast<std::size_t>(n));
     return n;
   }
   stream_->Seek(windowOffset_ + position, SeekOrigin::Begin);
@@ -71,12 +59,11 @@ std::int64_t TElASN1DataSource::ReadSlice(void* destination, std::int64_t count,
 
 void TElASN1DataSource::CopyFrom(const TElASN1DataSource& other) {
   if (&other == this) return;
-  kind_ = other.kind_;
-  octets_ = other.octets_;
-  size_ = other.size_;
-  stream_ = other.stream_;
-  windowOffset_ = other.windowOffset_;
-  windowLength_ = other.windowLength_;
+  if (other.kind_ == Kind::Memory) {
+    SetOctets(other.MemoryView());
+  } else {
+    SetStreamWindow(*other.stream_, other.windowOffset_, other.windowLength_);
+  }
 }
 
 }  // namespace kwz::asn1

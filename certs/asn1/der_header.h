@@ -13,6 +13,10 @@
 
 namespace kwz::asn1::detail {
 
+// Raise the reader's errors; kept out of line, away from the reading code.
+[[noreturn]] void RaiseError(const char* message);
+[[noreturn]] void RaiseReadError(const char* message);
+
 inline constexpr int kMaxDepth = 1000;
 inline constexpr std::size_t kMaxTagNumberOctets = 100;
 inline constexpr int kMaxLengthOctets = 8;
@@ -47,75 +51,93 @@ inline Bytes PackTagNumber(const Bytes& groups) {
   return packed;
 }
 
+// Tag number 31 and above: base-128 octets, bit 8 set on all but the last.
+// Packs the number into `number` and returns the count of octets read. Out
+// of line: rare, and it would keep the common path from being inlined.
+template <class Source>
+[[gnu::noinline]] std::int32_t ReadLongTagNumber(Source& source, Bytes& number) {
+  Bytes groups;
+  std::uint8_t octet = 0;
+  do {
+    octet = source.ReadOctet();
+    groups.push_back(static_cast<std::uint8_t>(octet & 0x7F));
+    if ((groups.size() * 7 + 7) / 8 > kMaxTagNumberOctets) RaiseError(kMsgTagSizeTooLarge);
+  } while (octet & 0x80);
+  number = PackTagNumber(groups);
+  return static_cast<std::int32_t>(groups.size());
+}
+
 // Reads the header of the next element. Returns false when the input ended
 // before the identifier octet. Raises the reader's errors for malformed
 // headers and for a content length above maxLength.
+//
+// Works on locals and fills h once at the end: the header's one-octet
+// fields may alias the input octets, so writing them early would make every
+// later read reload the source's state.
 template <class Source>
 bool ReadDerHeader(Source& source, std::uint64_t maxLength, DerHeader& h) {
   std::uint8_t id = 0;
   if (!source.ReadFirstOctet(id)) return false;
-  h.identifier = id;
-  h.hasUnusedBits = false;
-  h.unusedBits = 0;
-  h.indefinite = false;
-  h.longTagNumber.clear();
 
   // identifier 00: the end-of-contents marker 00 00
   if (id == 0x00) {
-    if (source.ReadOctet() != 0x00) throw EElASN1Error(kMsgInvalidEndOfContents);
+    if (source.ReadOctet() != 0x00) RaiseError(kMsgInvalidEndOfContents);
+    h.identifier = 0x00;
     h.endOfContents = true;
     h.tagClass = 0;
     h.constructed = false;
     h.tagNumber = 0;
+    h.longTagNumber.clear();
+    h.indefinite = false;
     h.headerLength = 2;
     h.contentLength = 0;
+    h.hasUnusedBits = false;
+    h.unusedBits = 0;
     return true;
   }
-  h.endOfContents = false;
-  h.tagClass = static_cast<std::uint8_t>(id >> 6);
-  h.constructed = (id & 0x20) != 0;
-  h.tagNumber = static_cast<std::uint8_t>(id & 0x1F);
-  std::int32_t tagOctets = 0;
+  const bool constructed = (id & 0x20) != 0;
 
-  // tag number 31 and above: base-128 octets, bit 8 set on all but the last
-  if (h.tagNumber == kLongTagNumber) {
-    Bytes groups;
-    std::uint8_t octet = 0;
-    do {
-      octet = source.ReadOctet();
-      groups.push_back(static_cast<std::uint8_t>(octet & 0x7F));
-      if ((groups.size() * 7 + 7) / 8 > kMaxTagNumberOctets) throw EElASN1Error(kMsgTagSizeTooLarge);
-    } while (octet & 0x80);
-    h.longTagNumber = PackTagNumber(groups);
-    tagOctets = static_cast<std::int32_t>(groups.size());
-  }
+  std::int32_t tagOctets = 0;
+  h.longTagNumber.clear();
+  if ((id & 0x1F) == kLongTagNumber) tagOctets = ReadLongTagNumber(source, h.longTagNumber);
 
   // length octets: short form, indefinite form 80, or 80+k and k octets
   const std::uint8_t first = source.ReadOctet();
   std::uint64_t length = 0;
   std::int32_t lengthOctets = 1;
+  bool indefinite = false;
   if (first < 0x80) {
     length = first;
   } else if (first == 0x80) {
-    if (!h.constructed) throw EElASN1Error(kMsgInvalidSequence);
-    h.indefinite = true;
+    if (!constructed) RaiseError(kMsgInvalidSequence);
+    indefinite = true;
   } else {
     const int k = first - 0x80;
-    if (k > kMaxLengthOctets) throw EElASN1Error(kMsgBlockSizeTooLarge);
+    if (k > kMaxLengthOctets) RaiseError(kMsgBlockSizeTooLarge);
     for (int i = 0; i < k; ++i) length = (length << 8) | source.ReadOctet();
     lengthOctets += k;
   }
-  h.headerLength = 1 + tagOctets + lengthOctets;
 
   // universal BIT STRING: the first content octet counts the unused bits
-  if (id == kIdentifierBitString) {
-    if (length == 0) throw EElASN1ReadError(kMsgInvalidSize);
-    h.unusedBits = source.ReadOctet();
-    h.hasUnusedBits = true;
+  std::uint8_t unusedBits = 0;
+  const bool bitString = id == kIdentifierBitString;
+  if (bitString) {
+    if (length == 0) RaiseReadError(kMsgInvalidSize);
+    unusedBits = source.ReadOctet();
     --length;
   }
-  if (length > maxLength) throw EElASN1ReadError(kMsgInvalidSize);
+  if (length > maxLength) RaiseReadError(kMsgInvalidSize);
+
+  h.identifier = id;
+  h.endOfContents = false;
+  h.tagClass = static_cast<std::uint8_t>(id >> 6);
+  h.constructed = constructed;
+  h.tagNumber = static_cast<std::uint8_t>(id & 0x1F);
+  h.indefinite = indefinite;
+  h.headerLength = 1 + tagOctets + lengthOctets;
   h.contentLength = length;
+  h.hasUnusedBits = bitString;
+  h.unusedBits = unusedBits;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "certs/asn1/der_header.h"
 #include "certs/asn1/simple_tag.h"
@@ -13,27 +14,13 @@ namespace {
 [[noreturn]] void ThrowInputEnded() { throw EElASN1ReadError(kMsgInvalidSequence); }
 
 // The content of an INTEGER without content octets.
-std::shared_ptr<const std::uint8_t> ZeroOctet() {
-  static const std::uint8_t kZero = 0;
-  return std::shared_ptr<const std::uint8_t>(std::shared_ptr<const std::uint8_t>(), &kZero);
-}
+constexpr std::uint8_t kZeroOctet[1] = {0x00};
 
-// A universal BIT STRING's content: 00 in place of the unused-bits count,
-// then the octets that carry the bits.
-void SetBitStringContent(TElASN1DataSource& content, const std::uint8_t* bits, std::uint64_t count) {
-  auto octets = std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(count + 1));
-  octets[0] = 0x00;
-  if (count > 0) std::memcpy(octets.get() + 1, bits, static_cast<std::size_t>(count));
-  content.SetSharedOctets(std::shared_ptr<const std::uint8_t>(octets, octets.get()),
-                          static_cast<std::int64_t>(count + 1));
-}
-
-// Input held in memory: the tree's private copy of the caller's octets.
-// Primitive contents share this copy instead of copying again.
+// Input held in memory: the loading node's private copy of the caller's
+// octets. Primitive contents point into this copy instead of copying again.
 class BufferSource {
  public:
-  BufferSource(std::shared_ptr<std::uint8_t[]> data, std::int64_t size)
-      : data_(std::move(data)), size_(size) {}
+  BufferSource(std::uint8_t* data, std::int64_t size) : data_(data), size_(size) {}
 
   std::int64_t Position() const noexcept { return position_; }
   std::uint64_t MaxLength() const noexcept { return static_cast<std::uint64_t>(size_); }
@@ -48,25 +35,28 @@ class BufferSource {
   void ReadContent(const DerHeader& h, TElASN1DataSource& content) {
     const std::uint64_t n = h.contentLength;
     if (h.hasUnusedBits) {
-      SetBitStringContent(content, Take(n), n);
+      // The content of a universal BIT STRING is 00 and the octets that
+      // carry the bits: the unused-bits octet just read becomes that 00.
+      std::uint8_t* unusedBits = Take(n) - 1;
+      *unusedBits = 0x00;
+      TreeBuilder::SetLoadedContent(content, unusedBits, static_cast<std::int64_t>(n + 1));
     } else if (n == 0) {
-      if (h.identifier == kIdentifierInteger) content.SetSharedOctets(ZeroOctet(), 1);
+      if (h.identifier == kIdentifierInteger) TreeBuilder::SetLoadedContent(content, kZeroOctet, 1);
     } else {
-      content.SetSharedOctets(std::shared_ptr<const std::uint8_t>(data_, Take(n)),
-                              static_cast<std::int64_t>(n));
+      TreeBuilder::SetLoadedContent(content, Take(n), static_cast<std::int64_t>(n));
     }
   }
 
  private:
   // The one read of the input: n octets at the position, which advances.
-  const std::uint8_t* Take(std::uint64_t n) {
+  std::uint8_t* Take(std::uint64_t n) {
     if (n > static_cast<std::uint64_t>(size_ - position_)) ThrowInputEnded();
-    const std::uint8_t* octets = data_.get() + position_;
+    std::uint8_t* octets = data_ + position_;
     position_ += static_cast<std::int64_t>(n);
     return octets;
   }
 
-  std::shared_ptr<std::uint8_t[]> data_;
+  std::uint8_t* data_;
   std::int64_t size_;
   std::int64_t position_ = 0;
 };
@@ -85,6 +75,7 @@ class StreamSource {
 
   std::int64_t Position() const noexcept { return position_; }
   std::uint64_t MaxLength() const noexcept { return maxLength_; }
+  std::int64_t WindowLength() const noexcept { return end_ - position_; }
 
   bool ReadFirstOctet(std::uint8_t& octet) {
     if (position_ >= end_) return false;
@@ -100,8 +91,8 @@ class StreamSource {
   void ReadContent(const DerHeader& h, TElASN1DataSource& content) {
     const std::uint64_t n = h.contentLength;
     if (n == 0) {
-      if (h.hasUnusedBits) SetBitStringContent(content, nullptr, 0);
-      else if (h.identifier == kIdentifierInteger) content.SetSharedOctets(ZeroOctet(), 1);
+      if (h.hasUnusedBits) content.SetOctets(Bytes{0x00});
+      else if (h.identifier == kIdentifierInteger) TreeBuilder::SetLoadedContent(content, kZeroOctet, 1);
       return;
     }
     // Large contents stay in the stream. INTEGERs are always read, and so
@@ -115,11 +106,9 @@ class StreamSource {
     }
     Require(n);
     const std::size_t extra = h.hasUnusedBits ? 1 : 0;
-    auto octets = std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(n) + extra);
-    if (extra) octets[0] = 0x00;
-    Read(octets.get() + extra, n);
-    content.SetSharedOctets(std::shared_ptr<const std::uint8_t>(octets, octets.get()),
-                            static_cast<std::int64_t>(n + extra));
+    Bytes octets(static_cast<std::size_t>(n) + extra);  // starts with 00 for a BIT STRING
+    Read(octets.data() + extra, n);
+    content.SetOctets(std::move(octets));
   }
 
   // Leaves the stream after the last octet read.
@@ -191,7 +180,7 @@ class StreamSource {
 // indefinite form are kept open on their frame node's OpenIndefinite chain
 // until their end-of-contents marker.
 template <class Source>
-void Build(TElASN1ConstrainedTag& root, Source& source, std::int64_t offsetBase) {
+void Build(TElASN1ConstrainedTag& root, LoadArena& arena, Source& source, std::int64_t offsetBase) {
   struct Frame {
     TElASN1ConstrainedTag* node;
     std::int64_t contentStart;
@@ -199,7 +188,8 @@ void Build(TElASN1ConstrainedTag& root, Source& source, std::int64_t offsetBase)
     int childDepth;              // nesting depth of the node's children
   };
   TreeBuilder::ReviveOpenIndefinite(root);
-  std::vector<Frame> frames;
+  std::vector<Frame, ArenaAllocator<Frame>> frames{ArenaAllocator<Frame>(&arena)};
+  frames.reserve(16);
   frames.push_back({&root, 0, -1, 0});
   DerHeader h;
   for (;;) {
@@ -217,33 +207,29 @@ void Build(TElASN1ConstrainedTag& root, Source& source, std::int64_t offsetBase)
       if (frames.size() == 1) return;
       throw EElASN1Error(kMsgUnexpectedStreamEnd);
     }
-    // An end-of-contents marker closes the innermost open element of this
-    // frame; one with nothing open is ignored.
     auto& open = TreeBuilder::Open(*frame.node);
     if (h.endOfContents) {
       if (!open.empty()) open.pop_back();
       continue;
     }
-    // Nesting counts definite and indefinite levels alike.
     const int depth = frame.childDepth + static_cast<int>(open.size());
     if (depth > kMaxDepth) throw EElASN1Error(kMsgDepthExceeded);
     TElASN1ConstrainedTag* parent = open.empty() ? frame.node : open.back();
     TElASN1CustomTag* node = nullptr;
     if (h.constructed) {
-      auto* child = TreeBuilder::Append(*parent, std::make_unique<TElASN1ConstrainedTag>());
+      auto* child = TreeBuilder::Append(*parent, TreeBuilder::NewConstructed(arena));
       child->HeaderLength = h.headerLength;
       child->ElementLength = h.headerLength + static_cast<std::int64_t>(h.contentLength);
       child->LargeContentThreshold = root.LargeContentThreshold;
       if (h.indefinite) {
         child->IndefiniteLength = true;
-        open.push_back(child);  // frame is not touched after this
+        open.push_back(child);
       } else if (h.contentLength > 0) {
         frames.push_back({child, source.Position(), static_cast<std::int64_t>(h.contentLength), depth + 1});
       }
       node = child;
     } else {
-      // A primitive element joins the tree once its content has been read.
-      auto content = std::make_unique<TElASN1SimpleTag>();
+      std::unique_ptr<TElASN1SimpleTag> content(new (arena) TElASN1SimpleTag);
       source.ReadContent(h, content->DataSource);
       content->ElementLength = source.Position() - start;
       node = TreeBuilder::Append(*parent, std::move(content));
@@ -272,19 +258,31 @@ void TreeBuilder::ReviveOpenIndefinite(TElASN1ConstrainedTag& root) {
   open.resize(alive);
 }
 
+LoadArena& TreeBuilder::ArenaFor(TElASN1ConstrainedTag& root, std::int64_t inputLength) {
+  // A certificate needs some nine octets of nodes and child lists per octet
+  // of input, plus the copy of the input itself.
+  constexpr std::int64_t kOctetsPerInputOctet = 10;
+  if (!root.arena_) {
+    root.arena_ = std::make_unique<LoadArena>(
+        static_cast<std::size_t>(std::min<std::int64_t>(inputLength, 1 << 20) * kOctetsPerInputOctet));
+  }
+  return *root.arena_;
+}
+
 void TreeBuilder::LoadBytes(TElASN1ConstrainedTag& root, const void* buffer, std::int64_t length) {
   if (length < 0 || (length > 0 && buffer == nullptr)) throw EElASN1ReadError(kMsgInvalidSize);
   if (length == 0) return;
-  auto copy = std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(length));
-  std::memcpy(copy.get(), buffer, static_cast<std::size_t>(length));
-  BufferSource source(std::move(copy), length);
-  Build(root, source, root.StartOffset + root.HeaderLength);
+  LoadArena& arena = ArenaFor(root, length);
+  auto* copy = static_cast<std::uint8_t*>(arena.Allocate(static_cast<std::size_t>(length)));
+  std::memcpy(copy, buffer, static_cast<std::size_t>(length));
+  BufferSource source(copy, length);
+  Build(root, arena, source, root.StartOffset + root.HeaderLength);
 }
 
 void TreeBuilder::LoadStream(TElASN1ConstrainedTag& root, Stream& stream, std::int64_t length) {
   if (length < 0) throw EElASN1ReadError(kMsgInvalidSize);
   StreamSource source(stream, length, root.LargeContentThreshold);
-  Build(root, source, 0);
+  Build(root, ArenaFor(root, source.WindowLength()), source, 0);
   source.Finish();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "certs/asn1/asn1_error.h"
 #include "certs/asn1/constrained_tag.h"
@@ -278,6 +279,49 @@ TEST(Load, DepthLimit) {
   std::int64_t size = 0;
   root.ChildAt(0)->EncodeToBytes(nullptr, size);
   EXPECT_EQ(size, static_cast<std::int64_t>(deep.size()));
+}
+
+TEST(Load, LargeInputsRoundTrip) {
+  struct Case {
+    const char* name;
+    Bytes input;
+    int children;
+  };
+  // One OCTET STRING of 3 MiB; one SEQUENCE of 100000 INTEGERs.
+  Bytes big = Hex("04 83 30 00 00");
+  big.resize(big.size() + 0x300000, 0x5A);
+  Bytes many = Hex("30 83 04 93 E0");
+  for (int i = 0; i < 100000; ++i) many.insert(many.end(), {0x02, 0x01, static_cast<std::uint8_t>(i)});
+  const Case cases[] = {{"large content", big, 0}, {"many nodes", many, 100000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TElASN1ConstrainedTag root;
+    ASSERT_TRUE(root.ParseBytes(c.input.data(), static_cast<std::int64_t>(c.input.size())));
+    const TElASN1CustomTag& top = *root.ChildAt(0);
+    if (top.IsConstructedNode()) {
+      EXPECT_EQ(static_cast<const TElASN1ConstrainedTag&>(top).ChildCount(), c.children);
+    }
+    Bytes out(c.input.size());
+    std::int64_t size = static_cast<std::int64_t>(out.size());
+    ASSERT_TRUE(top.EncodeToBytes(out.data(), size));
+    EXPECT_TRUE(out == c.input);
+  }
+}
+
+TEST(Load, LoadsIntoLoadedNodesAndAcrossThreads) {
+  const Bytes input = Hex("30 06 30 04 02 02 01 02");
+  const Bytes more = Hex("05 00");
+  auto root = std::make_unique<TElASN1ConstrainedTag>();
+  // Built on another thread, loaded into again and freed on this one.
+  std::thread([&] { ASSERT_TRUE(root->ParseBytes(input.data(), 8)); }).join();
+  auto& inner = static_cast<TElASN1ConstrainedTag&>(
+      *static_cast<TElASN1ConstrainedTag*>(root->ChildAt(0))->ChildAt(0));
+  ASSERT_TRUE(inner.ParseBytes(more.data(), 2));
+  EXPECT_EQ(Describe(*root), "0:1 30 c hl=2 el=8; 2:2 30 c hl=2 el=6; 4:3 02 p el=4 =0102; 4:3 05 p el=2 =");
+  root->ClearChildren();
+  ASSERT_TRUE(root->ParseBytes(more.data(), 2));
+  EXPECT_EQ(Describe(*root), "0:1 05 p el=2 =");
+  root.reset();
 }
 
 TEST(Load, StreamOffsetsAreStreamPositions) {
