@@ -440,6 +440,22 @@ TEST_F(MainWindowTest, KeyboardOrderOfTheSigningPage) {
   }
 }
 
+TEST_F(MainWindowTest, TabAcceleratorsSelectPagesAndEscapeKeepsTheWindow) {
+  MainWindow& w = Open();
+  const struct {
+    wchar_t key;
+    int page;
+  } cases[] = {{L'f', 1}, {L'V', 2}, {L'c', 3}, {L'x', 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<char>(c.key));
+    MSG msg{w.eCIF->hwnd(), WM_SYSCHAR, c.key, 0, 0, {0, 0}};
+    EXPECT_EQ(w.PreTranslateMessage(msg), c.key != L'x');
+    EXPECT_EQ(w.pcUso->ActivePageIndex(), c.page);
+  }
+  SendMessageW(w.hwnd(), WM_COMMAND, IDCANCEL, 0);  // what Escape sends
+  EXPECT_TRUE(IsWindow(w.hwnd()));
+}
+
 TEST_F(MainWindowTest, SalirClosesTheWindow) {
   MainWindow& w = Open();
   SendMessageW(w.btClose->hwnd(), BM_CLICK, 0, 0);
