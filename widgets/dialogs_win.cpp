@@ -22,7 +22,7 @@ struct DialogButton {
   const char* text;
 };
 
-struct DialogSpec {
+struct DialogContent {
   std::string caption;
   std::string message;
   int icon = 0;  // a system icon (IDI_* number), or 0 for none
@@ -68,7 +68,7 @@ constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kStaticClass = 0x0082;
 
 struct DialogState {
-  const DialogSpec* spec;
+  const DialogContent* content;
   ScopedGdiObject font;
 };
 
@@ -80,10 +80,10 @@ HFONT CreateMessageFont() {
 }
 
 void LayOut(HWND dialog, DialogState& state) {
-  const DialogSpec& spec = *state.spec;
+  const DialogContent& content = *state.content;
   state.font.reset(CreateMessageFont());
   HFONT font = static_cast<HFONT>(state.font.get());
-  const std::wstring message = Utf8ToWide(spec.message);
+  const std::wstring message = Utf8ToWide(content.message);
 
   ScopedGetDC dc(dialog);
   ScopedSelect select(dc.get(), font);
@@ -93,25 +93,25 @@ void LayOut(HWND dialog, DialogState& state) {
   GetTextMetricsW(dc.get(), &tm);
 
   const int margin = 12;
-  const int iconSize = spec.icon ? GetSystemMetrics(SM_CXICON) : 0;
-  const int textLeft = margin + (spec.icon ? iconSize + margin : 0);
+  const int iconSize = content.icon ? GetSystemMetrics(SM_CXICON) : 0;
+  const int textLeft = margin + (content.icon ? iconSize + margin : 0);
   const int buttonWidth = 80, buttonHeight = tm.tmHeight + 12, gap = 8;
-  const int buttonsWidth = static_cast<int>(spec.buttons.size()) * (buttonWidth + gap) - gap;
+  const int buttonsWidth = static_cast<int>(content.buttons.size()) * (buttonWidth + gap) - gap;
   const int bodyHeight = std::max<int>(text.bottom, iconSize);
   const int clientWidth = std::max<int>(textLeft + text.right + margin, buttonsWidth + 2 * margin);
   const int buttonsTop = margin + bodyHeight + margin + 4;
   const int clientHeight = buttonsTop + buttonHeight + margin;
 
-  if (spec.icon) {
+  if (content.icon) {
     HWND icon = GetDlgItem(dialog, kDialogIconId);
-    SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(spec.icon))), 0);
+    SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(content.icon))), 0);
     SetWindowPos(icon, nullptr, margin, margin, iconSize, iconSize, SWP_NOZORDER);
   }
   HWND label = GetDlgItem(dialog, kDialogMessageId);
   SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetWindowPos(label, nullptr, textLeft, margin + (bodyHeight - text.bottom) / 2, text.right, text.bottom, SWP_NOZORDER);
   int x = (clientWidth - buttonsWidth) / 2;
-  for (const DialogButton& button : spec.buttons) {
+  for (const DialogButton& button : content.buttons) {
     HWND hwnd = GetDlgItem(dialog, button.id);
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetWindowPos(hwnd, nullptr, x, buttonsTop, buttonWidth, buttonHeight, SWP_NOZORDER);
@@ -141,17 +141,17 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       state = reinterpret_cast<DialogState*>(lp);
       SetWindowLongPtrW(dialog, DWLP_USER, lp);
       LayOut(dialog, *state);
-      SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(state->spec->defaultId), 0);
-      SetFocus(GetDlgItem(dialog, state->spec->defaultId));
+      SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(state->content->defaultId), 0);
+      SetFocus(GetDlgItem(dialog, state->content->defaultId));
       return FALSE;  // the focus is set
     }
     case WM_COMMAND: {
       const int id = LOWORD(wp);
       if (id == IDCANCEL) {
-        EndDialog(dialog, state->spec->escapeId);
+        EndDialog(dialog, state->content->escapeId);
         return TRUE;
       }
-      for (const DialogButton& button : state->spec->buttons) {
+      for (const DialogButton& button : state->content->buttons) {
         if (button.id == id) {
           EndDialog(dialog, id);
           return TRUE;
@@ -163,25 +163,25 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-int RunDialog(const DialogSpec& spec) {
+int RunDialog(const DialogContent& content) {
   TemplateWriter t;
-  const WORD itemCount = static_cast<WORD>(spec.buttons.size() + 1 + (spec.icon ? 1 : 0));
+  const WORD itemCount = static_cast<WORD>(content.buttons.size() + 1 + (content.icon ? 1 : 0));
   t.DWord(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER);
   t.DWord(WS_EX_DLGMODALFRAME);
   t.Word(itemCount);
   for (int i = 0; i < 4; ++i) t.Word(0);
   t.Word(0);  // no menu
   t.Word(0);  // the standard dialog class
-  t.Text(spec.caption);
-  if (spec.icon) t.Item(SS_ICON, kDialogIconId, kStaticClass, "");
-  t.Item(SS_LEFT | SS_NOPREFIX, kDialogMessageId, kStaticClass, spec.message);
+  t.Text(content.caption);
+  if (content.icon) t.Item(SS_ICON, kDialogIconId, kStaticClass, "");
+  t.Item(SS_LEFT | SS_NOPREFIX, kDialogMessageId, kStaticClass, content.message);
   bool first = true;
-  for (const DialogButton& button : spec.buttons) {
-    const DWORD style = WS_TABSTOP | (button.id == spec.defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (first ? WS_GROUP : 0);
+  for (const DialogButton& button : content.buttons) {
+    const DWORD style = WS_TABSTOP | (button.id == content.defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (first ? WS_GROUP : 0);
     t.Item(style, button.id, kButtonClass, button.text);
     first = false;
   }
-  DialogState state{&spec, {}};
+  DialogState state{&content, {}};
   HWND owner = GetActiveWindow();
   const INT_PTR result =
       DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.get(), owner, DialogProc, reinterpret_cast<LPARAM>(&state));
