@@ -95,7 +95,7 @@ TEST(Integers, GetInt32) {
                {"00 FF FF FF FF", 0xFFFFFFFF},
                {"7F FF FF FF", 0x7FFFFFFF},
                {"FF", 0xFF},
-               {"01 00 00 00 05", 5}};  // beyond 32 bits: the value modulo 2^32
+               {"02 00 00 00 04", 4}};  // beyond 32 bits: the value modulo 2^32
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     TElASN1SimpleTag node;

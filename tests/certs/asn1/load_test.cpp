@@ -276,9 +276,10 @@ TEST(Load, DepthLimit) {
   const TElASN1ConstrainedTag* node = &root;
   while (node->ChildCount() > 0) node = static_cast<const TElASN1ConstrainedTag*>(node->ChildAt(0));
   EXPECT_EQ(node->Level, 1001);
-  std::int64_t size = 0;
-  root.ChildAt(0)->EncodeToBytes(nullptr, size);
-  EXPECT_EQ(size, static_cast<std::int64_t>(deep.size()));
+  Bytes encoded(deep.size());
+  std::int64_t size = static_cast<std::int64_t>(encoded.size());
+  ASSERT_TRUE(root.ChildAt(0)->EncodeToBytes(encoded.data(), size));
+  EXPECT_TRUE(encoded == deep);
 }
 
 TEST(Load, LargeInputsRoundTrip) {
