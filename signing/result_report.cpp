@@ -1,0 +1,73 @@
+#include "signing/result_report.h"
+
+#include <string_view>
+
+#include "signing/tax_agency_component.h"
+
+namespace kwz::signing {
+namespace {
+
+struct ReportTexts {
+  std::string_view waiting;
+  std::string_view success;
+  std::string_view dataLabel;
+  std::string_view failureCode;
+  std::string_view closing;
+  std::string_view processError;
+};
+
+constexpr ReportTexts kSigningTexts{
+    "Firmado fichero, espere por favor...",
+    "El fichero se ha firmado de forma correcta.",
+    "Datos del certificado: ",
+    "Error en firma código ",
+    "Fin del proceso de firma",
+    "Error en el proceso de firma",
+};
+
+constexpr ReportTexts kVerificationTexts{
+    "Verificando fichero, espere por favor...",
+    "La verificación del fichero es correcta",
+    "Datos del firmante: ",
+    "Error en verificación código ",
+    "Fin del proceso de verificación",
+    "Error en el proceso de verificación",
+};
+
+constexpr std::string_view kFailureMessageLabel = "Error ";
+constexpr std::string_view kCannotCreate =
+    "No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero ";
+
+const ReportTexts& TextsOf(Operation operation) {
+  return operation == Operation::kSigning ? kSigningTexts : kVerificationTexts;
+}
+
+// label followed by text in double quotes.
+std::string Labelled(std::string_view label, std::string_view text) {
+  std::string line;
+  line.reserve(label.size() + text.size() + 2);
+  line.append(label).append(1, '"').append(text).append(1, '"');
+  return line;
+}
+
+}  // namespace
+
+std::string WaitingLine(Operation operation) { return std::string(TextsOf(operation).waiting); }
+
+std::vector<std::string> AnswerLines(Operation operation, const ComponentResult& result) {
+  const ReportTexts& texts = TextsOf(operation);
+  if (result.Succeeded()) return {std::string(texts.success), Labelled(texts.dataLabel, result.Detail)};
+  return {Labelled(texts.failureCode, result.StatusCode), Labelled(kFailureMessageLabel, result.Detail)};
+}
+
+Colour AnswerColour(const ComponentResult& result) {
+  return result.Succeeded() ? kSuccessColour : kFailureColour;
+}
+
+std::string ClosingLine(Operation operation) { return std::string(TextsOf(operation).closing); }
+
+std::vector<std::string> ProcessErrorLines(Operation operation) {
+  return {std::string(TextsOf(operation).processError), Labelled(kCannotCreate, kLibraryFileName)};
+}
+
+}  // namespace kwz::signing

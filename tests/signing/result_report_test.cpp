@@ -1,0 +1,79 @@
+#include "signing/result_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kwz::signing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(ResultReportTest, AnswerLinesAndColour) {
+  struct Case {
+    const char* name;
+    Operation operation;
+    const char* answer;
+    Lines lines;
+    Colour colour;
+  };
+  const Case cases[] = {
+      {"signed", Operation::kSigning, "00EMPRESA DEMO SL - CIF B12345674",
+       {"El fichero se ha firmado de forma correcta.", "Datos del certificado: \"EMPRESA DEMO SL - CIF B12345674\""},
+       kSuccessColour},
+      {"signed, 00 alone", Operation::kSigning, "00",
+       {"El fichero se ha firmado de forma correcta.", "Datos del certificado: \"\""}, kSuccessColour},
+      {"signing refused", Operation::kSigning, "10No hay ningún certificado instalado para ese CIF/NIF",
+       {"Error en firma código \"10\"", "Error \"No hay ningún certificado instalado para ese CIF/NIF\""},
+       kFailureColour},
+      {"signing, one character", Operation::kSigning, "9", {"Error en firma código \"9\"", "Error \"\""},
+       kFailureColour},
+      {"signing, empty answer", Operation::kSigning, "", {"Error en firma código \"\"", "Error \"\""}, kFailureColour},
+      {"verified", Operation::kVerification, "00José Muñoz - NIF 12345678Z",
+       {"La verificación del fichero es correcta", "Datos del firmante: \"José Muñoz - NIF 12345678Z\""},
+       kSuccessColour},
+      {"verification refused", Operation::kVerification, "22El documento se ha modificado",
+       {"Error en verificación código \"22\"", "Error \"El documento se ha modificado\""}, kFailureColour},
+      {"a detail with quotes stays as it is", Operation::kVerification, "00CN=\"A\"",
+       {"La verificación del fichero es correcta", "Datos del firmante: \"CN=\"A\"\""}, kSuccessColour},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ComponentResult result = ComponentResult::FromText(c.answer);
+    EXPECT_EQ(AnswerLines(c.operation, result), c.lines);
+    EXPECT_EQ(AnswerColour(result), c.colour);
+  }
+}
+
+TEST(ResultReportTest, FixedLines) {
+  struct Case {
+    Operation operation;
+    const char* waiting;
+    const char* closing;
+    Lines error;
+  };
+  const Case cases[] = {
+      {Operation::kSigning, "Firmado fichero, espere por favor...", "Fin del proceso de firma",
+       {"Error en el proceso de firma",
+        "No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero \"aeatfact.dll\""}},
+      {Operation::kVerification, "Verificando fichero, espere por favor...", "Fin del proceso de verificación",
+       {"Error en el proceso de verificación",
+        "No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero \"aeatfact.dll\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiting);
+    EXPECT_EQ(WaitingLine(c.operation), c.waiting);
+    EXPECT_EQ(ClosingLine(c.operation), c.closing);
+    EXPECT_EQ(ProcessErrorLines(c.operation), c.error);
+  }
+}
+
+TEST(ResultReportTest, Colours) {
+  EXPECT_EQ(kWorkingColour, (Colour{255, 255, 255}));
+  EXPECT_EQ(kSuccessColour, (Colour{210, 255, 210}));
+  EXPECT_EQ(kFailureColour, (Colour{255, 191, 191}));
+}
+
+}  // namespace
+}  // namespace kwz::signing
