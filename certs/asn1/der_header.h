@@ -40,32 +40,11 @@ struct DerHeader {
 
 // Packs base-128 groups (7 bits each, most significant first) into
 // ceil(7n/8) big-endian octets.
-inline Bytes PackTagNumber(const Bytes& groups) {
-  Bytes packed((groups.size() * 7 + 7) / 8, 0);
-  std::size_t bit = 0;
-  for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
-    for (int b = 0; b < 7; ++b, ++bit) {
-      if ((*g >> b) & 1) packed[packed.size() - 1 - bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
-    }
-  }
-  return packed;
-}
+Bytes PackTagNumber(const std::uint8_t* groups, std::size_t count);
 
-// Tag number 31 and above: base-128 octets, bit 8 set on all but the last.
-// Packs the number into `number` and returns the count of octets read. Out
-// of line: rare, and it would keep the common path from being inlined.
-template <class Source>
-[[gnu::noinline]] std::int32_t ReadLongTagNumber(Source& source, Bytes& number) {
-  Bytes groups;
-  std::uint8_t octet = 0;
-  do {
-    octet = source.ReadOctet();
-    groups.push_back(static_cast<std::uint8_t>(octet & 0x7F));
-    if ((groups.size() * 7 + 7) / 8 > kMaxTagNumberOctets) RaiseError(kMsgTagSizeTooLarge);
-  } while (octet & 0x80);
-  number = PackTagNumber(groups);
-  return static_cast<std::int32_t>(groups.size());
-}
+// The largest count of base-128 octets whose number packs into
+// kMaxTagNumberOctets octets.
+inline constexpr std::size_t kMaxTagNumberGroups = (kMaxTagNumberOctets * 8) / 7;
 
 // Reads the header of the next element. Returns false when the input ended
 // before the identifier octet. Raises the reader's errors for malformed
@@ -73,7 +52,8 @@ template <class Source>
 //
 // Works on locals and fills h once at the end: the header's one-octet
 // fields may alias the input octets, so writing them early would make every
-// later read reload the source's state.
+// later read reload the source's state. For the same reason nothing here
+// hands the source to a function that is not inlined.
 template <class Source>
 bool ReadDerHeader(Source& source, std::uint64_t maxLength, DerHeader& h) {
   std::uint8_t id = 0;
@@ -99,7 +79,19 @@ bool ReadDerHeader(Source& source, std::uint64_t maxLength, DerHeader& h) {
 
   std::int32_t tagOctets = 0;
   h.longTagNumber.clear();
-  if ((id & 0x1F) == kLongTagNumber) tagOctets = ReadLongTagNumber(source, h.longTagNumber);
+  if ((id & 0x1F) == kLongTagNumber) {
+    // tag number 31 and above: base-128 octets, bit 8 set on all but the last
+    std::uint8_t groups[kMaxTagNumberGroups];
+    std::size_t count = 0;
+    std::uint8_t octet = 0;
+    do {
+      octet = source.ReadOctet();
+      if (count == kMaxTagNumberGroups) RaiseError(kMsgTagSizeTooLarge);
+      groups[count++] = static_cast<std::uint8_t>(octet & 0x7F);
+    } while (octet & 0x80);
+    h.longTagNumber = PackTagNumber(groups, count);
+    tagOctets = static_cast<std::int32_t>(count);
+  }
 
   // length octets: short form, indefinite form 80, or 80+k and k octets
   const std::uint8_t first = source.ReadOctet();
