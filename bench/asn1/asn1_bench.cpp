@@ -124,6 +124,8 @@ BENCHMARK(BM_ParseBytes);
 // Prints the usual table, then ParseBytes' time per certificate over the walk's.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
