@@ -9,7 +9,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libz-mingw-w64-dev
-  libssl-dev openssl
+  libssl-dev openssl ca-certificates
 )
 
 missing=()
