@@ -18,7 +18,8 @@ class TElASN1CustomTag {
   virtual ~TElASN1CustomTag() = default;
 
   // A node's memory comes from the heap, or from the arena of the node that
-  // loaded it (see load_arena.h); deleting a node handles both.
+  // loaded it (see load_arena.h); deleting a node handles both. So nodes are
+  // made with new, std::make_unique or as local objects, never with ::new.
   static void* operator new(std::size_t size) { return detail::AllocateNode(size, nullptr); }
   static void* operator new(std::size_t size, detail::LoadArena& arena) {
     return detail::AllocateNode(size, &arena);
