@@ -15,6 +15,7 @@
 #include "certs/certificate_storage.h"
 #include "certs/short_date_format.h"
 #include "runtime/scoped_win.h"
+#include "signing/tax_agency_component.h"
 #include "widgets/button.h"
 #include "widgets/combo_box.h"
 #include "widgets/edit.h"
@@ -44,6 +45,9 @@ struct MainWindowServices {
   // Opens a document or address with the shell's "open" action; 32 or less
   // is a failure.
   std::function<intptr_t(const std::string& target)> shellOpen;
+  // Creates the tax agency's component for "Firmar" and "Verificar", a fresh
+  // object per operation.
+  std::shared_ptr<signing::TaxAgencyComponentFactory> componentFactory;
 
   static MainWindowServices ForThisProcess();
 };
@@ -193,6 +197,7 @@ class MainWindow : public widgets::Window {
   std::unique_ptr<widgets::ToolTip> hints_;
   bool quitOnDestroy_ = false;
   bool shown_ = false;
+  HWND lastFocus_ = nullptr;  // the focused control when the window was left
 };
 
 }  // namespace kwz::app

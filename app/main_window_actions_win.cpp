@@ -1,14 +1,11 @@
-// MainWindow: the actions of the signing, verification and configuration
-// pages. Each handler is bound to its button; what it does lives in the
-// signing and desktop-integration code that it calls.
+// MainWindow: the actions of the configuration page. Each handler is bound
+// to its button; what it does lives in the desktop-integration code that it
+// calls. The signing and verification pages have files of their own.
 
 #include "app/main_window.h"
 
 namespace kwz::app {
 
-void MainWindow::btFirmarClick() {}
-void MainWindow::btVerificarClick() {}
-void MainWindow::btVisInfVerClick() {}
 void MainWindow::btAsigExtClick() {}
 void MainWindow::btDelExtClick() {}
 void MainWindow::btRegDllClick() {}

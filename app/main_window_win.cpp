@@ -13,6 +13,7 @@
 #include "certs/certificate_list_rules.h"
 #include "certs/crypto_api_certificate_storage.h"
 #include "runtime/win_text.h"
+#include "signing/com_component_factory.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
 #include "widgets/fonts.h"
@@ -41,6 +42,7 @@ MainWindowServices MainWindowServices::ForThisProcess() {
     return reinterpret_cast<intptr_t>(
         ShellExecuteA(nullptr, "open", Utf8ToAnsi(target).c_str(), nullptr, nullptr, SW_SHOWDEFAULT));
   };
+  services.componentFactory = std::make_shared<signing::ComComponentFactory>();
   return services;
 }
 
@@ -121,6 +123,17 @@ LRESULT MainWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DROPFILES:
       WMDropFiles(reinterpret_cast<HDROP>(wp));
       return 0;
+    case WM_ACTIVATE:
+      // The keyboard focus goes back to the control that had it when the
+      // window was left (for a message box, say), not to the window itself.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
+      } else if (lastFocus_ && IsChild(hwnd(), lastFocus_) && !HIWORD(wp)) {
+        SetFocus(lastFocus_);
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       if (quitOnDestroy_) PostQuitMessage(0);
       break;

@@ -1,0 +1,38 @@
+#include "app/action_checks.h"
+
+#include <windows.h>
+
+#include "runtime/win_text.h"
+#include "widgets/application.h"
+#include "widgets/dialogs.h"
+
+namespace kwz::app {
+namespace {
+
+constexpr std::string_view kDestinationExists = "Ya existe el fichero destino ";
+// One carriage return between the name and the question, no line feed.
+constexpr std::string_view kOverwriteQuestion = "\r¿Quieres sobreescrir el mismo?";
+
+}  // namespace
+
+bool IsExistingFile(const std::string& name) {
+  if (name.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(Utf8ToWide(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void Require(bool holds, std::string_view message, widgets::Window* focus) {
+  if (holds) return;
+  widgets::ShowMessage(message);
+  if (focus) focus->Focus();
+  widgets::Abort();
+}
+
+void ConfirmOverwrite(const std::string& destination) {
+  if (!IsExistingFile(destination)) return;
+  std::string question;
+  question.append(kDestinationExists).append(1, '"').append(destination).append(1, '"').append(kOverwriteQuestion);
+  if (!widgets::AskConfirmation(question)) widgets::Abort();
+}
+
+}  // namespace kwz::app

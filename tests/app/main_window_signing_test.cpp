@@ -1,0 +1,530 @@
+// "Firmar", "Verificar" and "Visualizar" driven on the real window under
+// Wine: with aeatfact.dll registered in the run's prefix and its demo
+// certificates, not registered at all, or replaced by a fake component for
+// what the real one never does. Screenshots of the green and the red result
+// boxes go to <build>/test-artifacts/.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/main_window_texts.h"
+#include "runtime/scoped_win.h"
+#include "runtime/win_text.h"
+#include "signing/com_component_factory.h"
+#include "signing/component_error.h"
+#include "tests/taxagency/aeatfact_library.h"
+#include "tests/widgets/gui_test_support.h"
+#include "widgets/application.h"
+
+namespace kwz::app {
+namespace {
+
+const bool kUnmanagedWindows = kwz::testing::PreferUnmanagedWindows();
+
+using kwz::testing::Answer;
+using kwz::testing::DialogAnswerer;
+using kwz::testing::PumpMessages;
+using kwz::testing::SeenDialog;
+using kwz::testing::TextOf;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGreen = RGB(210, 255, 210);
+constexpr COLORREF kRed = RGB(255, 191, 191);
+constexpr char kCannotCreate[] =
+    "No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero \"aeatfact.dll\"";
+
+// The demo company of the run's prefix: its certificate, with its key, is
+// in the user's "My" store.
+constexpr char kCompany[] = "EMPRESA DEMO SL - CIF B12345674";
+constexpr char kCompanyCif[] = "B12345674";
+
+class OneCertificateStorage : public certs::CertificateStorage {
+ public:
+  int GetCount() override { return 1; }
+  certs::ListedCertificate GetCertificate(int) override { return {kCompany, 45356, 46086}; }
+};
+
+// What a fake component was asked, and how it answers.
+struct FakeLog {
+  std::string answer = "00fake";
+  bool callFails = false;
+  int created = 0;
+  int released = 0;
+  std::vector<Lines> calls;  // the arguments of each call, method name first
+  Lines linesAtCreation;     // the result box as the component is created
+  COLORREF backgroundAtCreation = 0;
+  widgets::ResultBox* watched = nullptr;
+};
+
+class FakeComponent : public signing::TaxAgencyComponent {
+ public:
+  explicit FakeComponent(FakeLog& log) : log_(log) {}
+  ~FakeComponent() override { ++log_.released; }
+  signing::ComponentResult Firma(std::string_view source, std::string_view cifNif,
+                                 std::string_view destination) override {
+    return Answer({"FIRMA", std::string(source), std::string(cifNif), std::string(destination)});
+  }
+  signing::ComponentResult Verifica(std::string_view signedFile, std::string_view destination) override {
+    return Answer({"VERIFICA", std::string(signedFile), std::string(destination)});
+  }
+
+ private:
+  signing::ComponentResult Answer(Lines call) {
+    log_.calls.push_back(std::move(call));
+    if (log_.callFails) throw signing::EComponentCallError("Invoke of \"FIRMA\" failed", -2147352567);
+    return signing::ComponentResult::FromText(log_.answer);
+  }
+  FakeLog& log_;
+};
+
+class FakeFactory : public signing::TaxAgencyComponentFactory {
+ public:
+  explicit FakeFactory(FakeLog& log) : log_(log) {}
+  std::unique_ptr<signing::TaxAgencyComponent> Create() override {
+    ++log_.created;
+    if (log_.watched) {
+      log_.linesAtCreation = log_.watched->Lines();
+      log_.backgroundAtCreation = log_.watched->Background();
+    }
+    return std::make_unique<FakeComponent>(log_);
+  }
+
+ private:
+  FakeLog& log_;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string Utf8(const fs::path& path) { return WideToUtf8(path.wstring()); }
+
+class SigningPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgets::SetApplicationTitle(texts::kApplicationTitle);
+    widgets::SetErrorHandler([this](const std::exception& e) { errors_.push_back(e.what()); });
+    ASSERT_TRUE(com_.succeeded());
+    ASSERT_TRUE(library_.Loaded());
+    ASSERT_EQ(library_.Unregister(), S_OK);
+    folder_ = fs::temp_directory_path() / L"kwz-ventana firmar ñ";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    document_ = folder_ / L"factura ñ 2024.fp3";
+    WriteFile(document_, kDocumentBytes);
+  }
+  void TearDown() override {
+    window_.reset();
+    widgets::SetErrorHandler({});
+    EXPECT_EQ(library_.Unregister(), S_OK);
+    fs::remove_all(folder_);
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+  }
+
+  // The window as the program builds it, with the real component (null
+  // fake) or a fake one.
+  MainWindow& Open(FakeLog* fake = nullptr) {
+    MainWindowServices services;
+    services.openCertificateStorage = [] { return std::make_unique<OneCertificateStorage>(); };
+    services.readShortDateFormat = [] {
+      certs::ShortDateFormat format;
+      format.pattern = "dd/MM/yyyy";
+      return format;
+    };
+    services.commandLine = [] { return std::string("C:\\Prog\\kwz.exe"); };
+    services.modulePath = [] { return std::string("C:\\Prog\\kwz.exe"); };
+    services.shellOpen = [this](const std::string& target) {
+      opened_.push_back(target);
+      return shellResult_;
+    };
+    if (fake) {
+      services.componentFactory = std::make_shared<FakeFactory>(*fake);
+    } else {
+      services.componentFactory = std::make_shared<signing::ComComponentFactory>();
+    }
+    window_ = std::make_unique<MainWindow>(std::move(services));
+    window_->Create();
+    window_->ShowFirstTime();
+    PumpMessages(100);
+    return *window_;
+  }
+
+  void Register() { ASSERT_EQ(library_.Register(), S_OK); }
+
+  // Clicks a button as the user does and answers the dialogs its handler
+  // opens with the answers given, in order (one not foreseen gets its first
+  // button). Returns the dialogs seen; the handler has run.
+  static std::vector<SeenDialog> Click(widgets::Button* button, const std::vector<Answer>& answers = {}) {
+    DialogAnswerer answerer;
+    for (const Answer& answer : answers) answerer.Queue(answer);
+    SendMessageW(button->hwnd(), BM_CLICK, 0, 0);
+    return answerer.Seen();
+  }
+
+  static std::string Edit(widgets::FileField* field) { return TextOf(field->edit().hwnd()); }
+
+  static std::string OverwriteQuestion(const std::string& destination) {
+    return "Ya existe el fichero destino \"" + destination + "\"\r¿Quieres sobreescrir el mismo?";
+  }
+
+  // A plain message box with exactly this text.
+  static void ExpectMessage(const std::vector<SeenDialog>& seen, const std::string& text) {
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, texts::kApplicationTitle);
+    EXPECT_EQ(seen[0].text, text);
+    EXPECT_EQ(seen[0].buttons, Lines{"OK"});
+  }
+
+  static void ExpectQuestion(const std::vector<SeenDialog>& seen, const std::string& destination) {
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Confirmación");
+    EXPECT_EQ(seen[0].text, OverwriteQuestion(destination));
+    EXPECT_EQ(seen[0].buttons, (Lines{"&Si", "&No"}));
+  }
+
+  static constexpr char kDocumentBytes[] = "Factura n\xC3\xBAmero 2024-001\r\n1.210,00 EUR";
+
+  ScopedComInit com_;
+  kwz::testing::AeatfactLibrary library_;
+  fs::path folder_;
+  fs::path document_;
+  std::unique_ptr<MainWindow> window_;
+  std::vector<std::string> errors_;
+  std::vector<std::string> opened_;
+  intptr_t shellResult_ = 42;
+};
+
+// The user's road: a document arrives, is signed with the certificate the
+// list proposes, the signed file is verified on the other page and the
+// document it holds is opened. Overwriting asks first, and "No" leaves both
+// the file and the box as they were.
+TEST_F(SigningPagesTest, SignVerifyAndViewWithTheRealComponent) {
+  Register();
+  MainWindow& w = Open();
+  const std::string source = Utf8(document_);
+  const fs::path signedFile = folder_ / L"factura ñ 2024.fp3kwz";
+  w.RouteFileByExtension(source);
+  ASSERT_EQ(w.pcUso->ActivePageIndex(), 1);
+  ASSERT_EQ(Edit(w.fDocDestino), Utf8(signedFile));
+  ASSERT_EQ(TextOf(w.eCIF->hwnd()), kCompanyCif);
+
+  EXPECT_TRUE(Click(w.btFirmar).empty());
+  const Lines signedLines = w.mResultFirm->Lines();
+  ASSERT_EQ(signedLines.size(), 4u) << signedLines.back();
+  EXPECT_EQ(signedLines[0], "Firmado fichero, espere por favor...");
+  EXPECT_EQ(signedLines[1], "El fichero se ha firmado de forma correcta.");
+  EXPECT_EQ(signedLines[2].rfind("Datos del certificado: \"", 0), 0u) << signedLines[2];
+  EXPECT_NE(signedLines[2].find(kCompanyCif), std::string::npos) << signedLines[2];
+  EXPECT_EQ(signedLines[2].back(), '"');
+  EXPECT_EQ(signedLines[3], "Fin del proceso de firma");
+  EXPECT_EQ(w.mResultFirm->Background(), kGreen);
+  ASSERT_TRUE(fs::is_regular_file(signedFile));
+  PumpMessages(50);
+  kwz::testing::SaveScreenshot(w.hwnd(), "signing-signed-green");
+
+  {
+    SCOPED_TRACE("overwrite the signed file: No (Escape)");
+    const std::string before = ReadFile(signedFile);
+    ExpectQuestion(Click(w.btFirmar, {{"", VK_ESCAPE}}), Utf8(signedFile));
+    EXPECT_EQ(w.mResultFirm->Lines(), signedLines);
+    EXPECT_EQ(w.mResultFirm->Background(), kGreen);
+    EXPECT_EQ(ReadFile(signedFile), before);
+  }
+  {
+    SCOPED_TRACE("overwrite the signed file: Si (Enter)");
+    fs::last_write_time(signedFile, fs::last_write_time(signedFile) - std::chrono::hours(1));
+    const auto before = fs::last_write_time(signedFile);
+    w.mResultFirm->SetLines({"anterior"});
+    ExpectQuestion(Click(w.btFirmar, {{"", VK_RETURN}}), Utf8(signedFile));
+    const Lines again = w.mResultFirm->Lines();
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[1], "El fichero se ha firmado de forma correcta.");
+    EXPECT_EQ(w.mResultFirm->Background(), kGreen);
+    EXPECT_GT(fs::last_write_time(signedFile), before) << "signed again";
+  }
+
+  // The signed file goes to the verification page; the document comes out
+  // in the user's temporary folder, as beside it would replace the original.
+  w.RouteFileByExtension(Utf8(signedFile));
+  ASSERT_EQ(w.pcUso->ActivePageIndex(), 2);
+  ASSERT_EQ(Edit(w.fInfDestino), source);
+  SendMessageW(w.rgDestino->ItemHwnd(1), BM_CLICK, 0, 0);
+  const fs::path extracted = fs::temp_directory_path() / document_.filename();
+  ASSERT_EQ(fs::path(Utf8ToWide(Edit(w.fInfDestino))), extracted);
+  fs::remove(extracted);
+
+  EXPECT_TRUE(Click(w.btVerificar).empty());
+  const Lines verifiedLines = w.mResultVer->Lines();
+  ASSERT_EQ(verifiedLines.size(), 4u) << verifiedLines.back();
+  EXPECT_EQ(verifiedLines[0], "Verificando fichero, espere por favor...");
+  EXPECT_EQ(verifiedLines[1], "La verificación del fichero es correcta");
+  EXPECT_EQ(verifiedLines[2].rfind("Datos del firmante: \"", 0), 0u) << verifiedLines[2];
+  EXPECT_NE(verifiedLines[2].find(kCompanyCif), std::string::npos) << verifiedLines[2];
+  EXPECT_EQ(verifiedLines[2].back(), '"');
+  EXPECT_EQ(verifiedLines[3], "Fin del proceso de verificación");
+  EXPECT_EQ(w.mResultVer->Background(), kGreen);
+  EXPECT_EQ(ReadFile(extracted), kDocumentBytes);
+  PumpMessages(50);
+  kwz::testing::SaveScreenshot(w.hwnd(), "verification-verified-green");
+
+  {
+    SCOPED_TRACE("overwrite the extracted document: No, then Si");
+    WriteFile(extracted, "anterior");
+    ExpectQuestion(Click(w.btVerificar, {{"&No"}}), Utf8(extracted));
+    EXPECT_EQ(w.mResultVer->Lines(), verifiedLines);
+    EXPECT_EQ(ReadFile(extracted), "anterior");
+    ExpectQuestion(Click(w.btVerificar, {{"&Si"}}), Utf8(extracted));
+    EXPECT_EQ(w.mResultVer->Lines(), verifiedLines);
+    EXPECT_EQ(ReadFile(extracted), kDocumentBytes);
+  }
+
+  // "Visualizar" opens the extracted document with the shell.
+  EXPECT_TRUE(Click(w.btVisInfVer).empty());
+  EXPECT_EQ(opened_, Lines{Utf8(extracted)});
+  fs::remove(extracted);
+}
+
+// The component refuses: an unknown CIF/NIF when signing, an altered signed
+// file when verifying. Its code and message are shown on red, and the call
+// is closed.
+TEST_F(SigningPagesTest, ComponentAnswersAFailure) {
+  Register();
+  MainWindow& w = Open();
+  const std::string source = Utf8(document_);
+  w.RouteFileByExtension(source);
+  w.eCIF->SetText("99999999R");
+  Click(w.btFirmar);
+  EXPECT_EQ(w.mResultFirm->Lines(),
+            (Lines{"Firmado fichero, espere por favor...", "Error en firma código \"10\"",
+                   "Error \"No hay ningún certificado instalado para ese CIF/NIF. Compruebe el CIF/NIF o instale el "
+                   "certificado en el almacén personal de Windows. (99999999R)\"",
+                   "Fin del proceso de firma"}));
+  EXPECT_EQ(w.mResultFirm->Background(), kRed);
+  EXPECT_FALSE(fs::exists(folder_ / L"factura ñ 2024.fp3kwz"));
+  PumpMessages(50);
+  kwz::testing::SaveScreenshot(w.hwnd(), "signing-failed-red");
+
+  // Sign for real, then alter one character of the signed file.
+  w.eCIF->SetText(kCompanyCif);
+  Click(w.btFirmar);
+  ASSERT_EQ(w.mResultFirm->Background(), kGreen);
+  const fs::path signedFile = Utf8ToWide(source + "kwz");
+  std::string altered = ReadFile(signedFile);
+  const size_t middle = altered.size() / 2;
+  altered[middle] = altered[middle] == 'A' ? 'B' : 'A';
+  WriteFile(signedFile, altered);
+
+  w.RouteFileByExtension(Utf8(signedFile));
+  w.fInfDestino->SetFileName(Utf8(folder_ / L"extraído.fp3"));
+  Click(w.btVerificar);
+  const Lines lines = w.mResultVer->Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Verificando fichero, espere por favor...");
+  // Which code depends on where the altered character falls.
+  const std::string codeLine = "Error en verificación código \"";
+  ASSERT_EQ(lines[1].size(), codeLine.size() + 3) << lines[1];
+  EXPECT_EQ(lines[1].substr(0, codeLine.size()), codeLine);
+  EXPECT_NE(lines[1].substr(codeLine.size(), 2), "00");
+  EXPECT_EQ(lines[2].rfind("Error \"", 0), 0u) << lines[2];
+  EXPECT_GT(lines[2].size(), std::string("Error \"\"").size());
+  EXPECT_EQ(lines[3], "Fin del proceso de verificación");
+  EXPECT_EQ(w.mResultVer->Background(), kRed);
+  EXPECT_FALSE(fs::exists(folder_ / L"extraído.fp3"));
+  PumpMessages(50);
+  kwz::testing::SaveScreenshot(w.hwnd(), "verification-failed-red");
+}
+
+// Without aeatfact.dll registered the object cannot be created: the two
+// error lines on red, and no closing line (no call was made).
+TEST_F(SigningPagesTest, ComponentNotRegistered) {
+  MainWindow& w = Open();
+  const std::string source = Utf8(document_);
+  w.RouteFileByExtension(source);
+  Click(w.btFirmar);
+  EXPECT_EQ(w.mResultFirm->Lines(),
+            (Lines{"Firmado fichero, espere por favor...", "Error en el proceso de firma", kCannotCreate}));
+  EXPECT_EQ(w.mResultFirm->Background(), kRed);
+
+  w.fInfFirmado->SetFileName(source);  // any existing file will do
+  w.fInfDestino->SetFileName(Utf8(folder_ / L"salida.fp3"));
+  Click(w.btVerificar);
+  EXPECT_EQ(w.mResultVer->Lines(),
+            (Lines{"Verificando fichero, espere por favor...", "Error en el proceso de verificación", kCannotCreate}));
+  EXPECT_EQ(w.mResultVer->Background(), kRed);
+}
+
+// A call that fails (the component raises an error, or answers something
+// that is not text): the closing line comes first, then the two error
+// lines; the component is released either way.
+TEST_F(SigningPagesTest, CallItselfFails) {
+  FakeLog fake;
+  fake.callFails = true;
+  MainWindow& w = Open(&fake);
+  const std::string source = Utf8(document_);
+  w.RouteFileByExtension(source);
+  w.eCIF->SetText("B12345674");
+  fake.watched = w.mResultFirm;
+  w.mResultFirm->SetBackground(kGreen);
+  Click(w.btFirmar);
+  EXPECT_EQ(w.mResultFirm->Lines(), (Lines{"Firmado fichero, espere por favor...", "Fin del proceso de firma",
+                                           "Error en el proceso de firma", kCannotCreate}));
+  EXPECT_EQ(w.mResultFirm->Background(), kRed);
+  // Cleared, white and waiting before the component is created; the
+  // arguments in the component's order.
+  EXPECT_EQ(fake.linesAtCreation, Lines{"Firmado fichero, espere por favor..."});
+  EXPECT_EQ(fake.backgroundAtCreation, kWhite);
+  ASSERT_EQ(fake.calls.size(), 1u);
+  EXPECT_EQ(fake.calls[0], (Lines{"FIRMA", source, "B12345674", source + "kwz"}));
+
+  w.fInfFirmado->SetFileName(source);
+  w.fInfDestino->SetFileName(Utf8(folder_ / L"salida.fp3"));
+  fake.watched = w.mResultVer;
+  Click(w.btVerificar);
+  EXPECT_EQ(w.mResultVer->Lines(), (Lines{"Verificando fichero, espere por favor...", "Fin del proceso de verificación",
+                                          "Error en el proceso de verificación", kCannotCreate}));
+  EXPECT_EQ(w.mResultVer->Background(), kRed);
+  EXPECT_EQ(fake.linesAtCreation, Lines{"Verificando fichero, espere por favor..."});
+  ASSERT_EQ(fake.calls.size(), 2u);
+  EXPECT_EQ(fake.calls[1], (Lines{"VERIFICA", source, Utf8(folder_ / L"salida.fp3")}));
+  EXPECT_EQ(fake.created, 2);
+  EXPECT_EQ(fake.released, 2);
+}
+
+TEST_F(SigningPagesTest, InputChecksOfFirmar) {
+  FakeLog fake;
+  MainWindow& w = Open(&fake);
+  const std::string source = Utf8(document_);
+  const struct {
+    const char* name;
+    std::string source;
+    std::string destination;
+    const char* cif;
+    const char* message;
+    HWND focus;
+  } cases[] = {
+      {"nothing given", "", "", "", "Falta el fichero a firmar!!", w.fDocOrigen->edit().hwnd()},
+      {"source missing", Utf8(folder_ / L"no existe.fp3"), source + "kwz", "B12345674",
+       "El fichero a firmar no existe!!", w.fDocOrigen->edit().hwnd()},
+      {"source is a folder", Utf8(folder_), source + "kwz", "B12345674", "El fichero a firmar no existe!!",
+       w.fDocOrigen->edit().hwnd()},
+      {"no destination", source, "", "B12345674", "Falta el fichero destino de la firma!!",
+       w.fDocDestino->edit().hwnd()},
+      {"no CIF/NIF", source, source + "kwz", "", "Falta el CIF/NIF a utilizar!!", w.eCIF->hwnd()},
+  };
+  const Lines introduction = w.mResultFirm->Lines();
+  w.pcUso->SetActivePageIndex(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.fDocOrigen->SetFileName(c.source);
+    w.fDocDestino->SetFileName(c.destination);
+    w.eCIF->SetText(c.cif);
+    w.mResultFirm->Focus();
+    ExpectMessage(Click(w.btFirmar), c.message);
+    EXPECT_EQ(GetFocus(), c.focus);
+    EXPECT_EQ(w.mResultFirm->Lines(), introduction);
+    EXPECT_EQ(w.mResultFirm->Background(), kWhite);
+  }
+  EXPECT_EQ(fake.created, 0);
+}
+
+TEST_F(SigningPagesTest, InputChecksOfVerificar) {
+  FakeLog fake;
+  MainWindow& w = Open(&fake);
+  const std::string signedFile = Utf8(document_);  // existence is all that is checked
+  const struct {
+    const char* name;
+    std::string signedFile;
+    std::string destination;
+    const char* message;
+    HWND focus;
+  } cases[] = {
+      {"nothing given", "", "", "Falta el fichero a verificar!!", w.fInfFirmado->edit().hwnd()},
+      {"signed file missing", Utf8(folder_ / L"no existe.kwz"), "C:\\x.fp3", "El fichero a verificar no existe!!",
+       w.fInfFirmado->edit().hwnd()},
+      {"signed file is a folder", Utf8(folder_), "C:\\x.fp3", "El fichero a verificar no existe!!",
+       w.fInfFirmado->edit().hwnd()},
+      {"no destination", signedFile, "", "Falta el fichero destino de la verificación!!",
+       w.fInfDestino->edit().hwnd()},
+  };
+  const Lines introduction = w.mResultVer->Lines();
+  w.pcUso->SetActivePageIndex(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.fInfFirmado->SetFileName(c.signedFile);
+    w.fInfDestino->SetFileName(c.destination);
+    w.mResultVer->Focus();
+    ExpectMessage(Click(w.btVerificar), c.message);
+    EXPECT_EQ(GetFocus(), c.focus);
+    EXPECT_EQ(w.mResultVer->Lines(), introduction);
+    EXPECT_EQ(w.mResultVer->Background(), kWhite);
+  }
+  EXPECT_EQ(fake.created, 0);
+}
+
+// "Visualizar" opens whatever existing file the destination names, except
+// programs and scripts, and leaves the result box alone. The click puts the
+// focus on the button, and only a missing file moves it from there.
+TEST_F(SigningPagesTest, Visualizar) {
+  FakeLog fake;
+  MainWindow& w = Open(&fake);
+  const fs::path program = folder_ / L"factura.pdf.exe";
+  const fs::path script = folder_ / L"LEEME.BAT";
+  WriteFile(program, "MZ");
+  WriteFile(script, "@echo off");
+  const std::string document = Utf8(document_);
+  const struct {
+    const char* name;
+    std::string destination;
+    intptr_t shellResult;
+    std::string message;  // empty: none
+    HWND focus;
+    bool opened;
+  } cases[] = {
+      {"no name", "", 42, "No está definido el nombre del fichero a mostrar", w.btVisInfVer->hwnd(), false},
+      {"missing", Utf8(folder_ / L"no existe.pdf"), 42, "El fichero indicado no existe", w.fInfDestino->edit().hwnd(),
+       false},
+      {"a folder", Utf8(folder_), 42, "El fichero indicado no existe", w.fInfDestino->edit().hwnd(), false},
+      {"a document", document, 42, "", w.btVisInfVer->hwnd(), true},
+      {"no application for it", document, 31, "Error al mostrar: \"" + document + "\"", w.btVisInfVer->hwnd(), true},
+      {"a program", Utf8(program), 42,
+       "El documento extraído es un programa o script y no se abre automáticamente: \"" + Utf8(program) + "\"",
+       w.btVisInfVer->hwnd(), false},
+      {"a script", Utf8(script), 42,
+       "El documento extraído es un programa o script y no se abre automáticamente: \"" + Utf8(script) + "\"",
+       w.btVisInfVer->hwnd(), false},
+  };
+  const Lines introduction = w.mResultVer->Lines();
+  w.pcUso->SetActivePageIndex(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened_.clear();
+    shellResult_ = c.shellResult;
+    w.fInfDestino->SetFileName(c.destination);
+    w.mResultVer->Focus();
+    const std::vector<SeenDialog> seen = Click(w.btVisInfVer);
+    if (c.message.empty()) {
+      EXPECT_TRUE(seen.empty());
+    } else {
+      ExpectMessage(seen, c.message);
+    }
+    EXPECT_EQ(opened_, c.opened ? Lines{c.destination} : Lines{});
+    EXPECT_EQ(GetFocus(), c.focus);
+    EXPECT_EQ(w.mResultVer->Lines(), introduction);
+  }
+  EXPECT_EQ(fake.created, 0);
+}
+
+}  // namespace
+}  // namespace kwz::app
