@@ -89,6 +89,12 @@ if [ ! -f "$docs/informe-demo.fp3" ]; then
 XML
 fi
 
+# The sample report is XML text: in the demo prefix, reports open in the text
+# editor, so that "Visualizar" shows the document taken out of a signed file.
+if ! "$KWZ_WINE64" reg query 'HKCR\.fp3' >/dev/null 2>&1; then
+  "$KWZ_WINE64" reg add 'HKCR\.fp3' /ve /d txtfile /f >/dev/null 2>&1
+fi
+
 echo "Demo prefix: $prefix"
 echo "Sample documents: $docs (C:\\users\\$(id -un)\\Documents in the program)"
 
