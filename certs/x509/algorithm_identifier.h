@@ -90,9 +90,6 @@ class TElAlgorithmIdentifier {
   // first the OID. The base rule: exactly two, the second NULL.
   virtual void ReadParameters(const asn1::TElASN1ConstrainedTag& sequence);
 
-  [[noreturn]] static void RaiseInvalidParameters();
-  [[noreturn]] static void RaiseUnsupportedParameters();
-
  private:
   Bytes oid_;
   std::int32_t algorithm_;

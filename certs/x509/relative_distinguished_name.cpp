@@ -3,6 +3,7 @@
 #include <string>
 
 #include "certs/asn1/simple_tag.h"
+#include "certs/x509/node_reading.h"
 #include "certs/x509/x509_error.h"
 #include "runtime/exception.h"
 
@@ -14,36 +15,16 @@ using asn1::TElASN1SimpleTag;
 
 namespace {
 
-constexpr std::uint8_t kSequence = 0x30;
-constexpr std::uint8_t kSet = 0x31;
-constexpr std::uint8_t kObjectIdentifier = 0x06;
-
-const TElASN1ConstrainedTag& AsConstructed(const TElASN1CustomTag& node) {
-  return static_cast<const TElASN1ConstrainedTag&>(node);
-}
-const TElASN1SimpleTag& AsPrimitive(const TElASN1CustomTag& node) {
-  return static_cast<const TElASN1SimpleTag&>(node);
-}
-
-Bytes ContentOf(const TElASN1CustomTag& primitive) {
-  const asn1::ByteView content = AsPrimitive(primitive).DataSource.MemoryView();
-  return Bytes(content.begin(), content.end());
-}
-
-Bytes EncodingOf(const TElASN1CustomTag& node) {
-  std::int64_t size = 0;
-  node.EncodeToBytes(nullptr, size);
-  Bytes encoding(static_cast<std::size_t>(size));
-  node.EncodeToBytes(encoding.data(), size);
-  return encoding;
-}
-
 // AttributeTypeAndValue ::= SEQUENCE { type OBJECT IDENTIFIER, value ANY }
-bool IsAttributeTypeAndValue(const TElASN1CustomTag& node) {
-  if (!node.HasType(kSequence, true)) return false;
-  const TElASN1ConstrainedTag& sequence = AsConstructed(node);
-  return sequence.ChildCount() == 2 && sequence.ChildAt(0)->HasType(kObjectIdentifier, false);
+const TElASN1ConstrainedTag* AttributeTypeAndValue(const TElASN1CustomTag* node) {
+  const TElASN1ConstrainedTag* pair = der::Constructed(node, der::kSequence);
+  if (pair == nullptr || pair->ChildCount() != 2 || der::Primitive(pair->ChildAt(0), der::kObjectIdentifier) == nullptr) {
+    return nullptr;
+  }
+  return pair;
 }
+
+Bytes TypeOf(const TElASN1ConstrainedTag& pair) { return der::Content(static_cast<const TElASN1SimpleTag&>(*pair.ChildAt(0))); }
 
 }  // namespace
 
@@ -80,38 +61,35 @@ void TElRelativeDistinguishedName::GetValuesByType(const Bytes& type, std::vecto
 void TElRelativeDistinguishedName::LoadCertificateName(const TElASN1ConstrainedTag& name) {
   Clear();
   for (int s = 0; s < name.ChildCount(); ++s) {
-    const TElASN1CustomTag& rdn = *name.ChildAt(s);
-    if (!rdn.HasType(kSet, true)) throw EElCertificateError(kMsgInvalidCertificateData);
-    const TElASN1ConstrainedTag& set = AsConstructed(rdn);
-    for (int e = 0; e < set.ChildCount(); ++e) {
-      const TElASN1CustomTag& element = *set.ChildAt(e);
-      if (!IsAttributeTypeAndValue(element)) throw EElCertificateError(kMsgInvalidCertificateData);
-      const TElASN1ConstrainedTag& pair = AsConstructed(element);
-      const TElASN1CustomTag& value = *pair.ChildAt(1);
+    const TElASN1ConstrainedTag* set = der::Constructed(name.ChildAt(s), der::kSet);
+    if (set == nullptr) throw EElCertificateError(kMsgInvalidCertificateData);
+    for (int e = 0; e < set->ChildCount(); ++e) {
+      const TElASN1ConstrainedTag* pair = AttributeTypeAndValue(set->ChildAt(e));
+      if (pair == nullptr) throw EElCertificateError(kMsgInvalidCertificateData);
+      const TElASN1CustomTag& value = *pair->ChildAt(1);
       // A constructed value is kept whole, identifier and length included.
-      const int index = value.IsConstructedNode() ? Add(ContentOf(*pair.ChildAt(0)), EncodingOf(value), 0)
-                                                  : Add(ContentOf(*pair.ChildAt(0)), ContentOf(value), value.Identifier);
+      const int index = value.IsConstructedNode()
+                            ? Add(TypeOf(*pair), der::Encoding(value), 0)
+                            : Add(TypeOf(*pair), der::Content(static_cast<const TElASN1SimpleTag&>(value)), value.Identifier);
       attributes_[static_cast<std::size_t>(index)].group = s;
     }
   }
 }
 
 bool TElRelativeDistinguishedName::LoadFromTag(const TElASN1CustomTag& name, bool ignoreOuterTag) {
-  if (!ignoreOuterTag && name.Identifier != kSequence) return false;
+  if (!ignoreOuterTag && name.Identifier != der::kSequence) return false;
   Clear();
   if (!name.IsConstructedNode()) return true;
-  const TElASN1ConstrainedTag& sequence = AsConstructed(name);
+  const auto& sequence = static_cast<const TElASN1ConstrainedTag&>(name);
   for (int s = 0; s < sequence.ChildCount(); ++s) {
-    const TElASN1CustomTag& rdn = *sequence.ChildAt(s);
-    if (!rdn.HasType(kSet, true)) return false;
-    const TElASN1ConstrainedTag& set = AsConstructed(rdn);
-    for (int e = 0; e < set.ChildCount(); ++e) {
-      const TElASN1CustomTag& element = *set.ChildAt(e);
-      if (!IsAttributeTypeAndValue(element)) return false;
-      const TElASN1ConstrainedTag& pair = AsConstructed(element);
+    const TElASN1ConstrainedTag* set = der::Constructed(sequence.ChildAt(s), der::kSet);
+    if (set == nullptr) return false;
+    for (int e = 0; e < set->ChildCount(); ++e) {
+      const TElASN1ConstrainedTag* pair = AttributeTypeAndValue(set->ChildAt(e));
+      if (pair == nullptr) return false;
       // The value is written out and read back: its content octets are
       // what a reader of the encoding would get, for a constructed value too.
-      const Bytes encoding = EncodingOf(*pair.ChildAt(1));
+      const Bytes encoding = der::Encoding(*pair->ChildAt(1));
       TElASN1ConstrainedTag reread;
       reread.ParseBytes(encoding.data(), static_cast<std::int64_t>(encoding.size()));
       Bytes value;
@@ -119,13 +97,13 @@ bool TElRelativeDistinguishedName::LoadFromTag(const TElASN1CustomTag& name, boo
       if (reread.ChildCount() > 0) {
         TElASN1CustomTag& first = *reread.ChildAt(0);
         first.EmitHeader = false;
-        value = EncodingOf(first);
+        value = der::Encoding(first);
         tag = encoding[0];
       } else {
         value = encoding;
-        tag = pair.ChildAt(1)->Identifier;
+        tag = pair->ChildAt(1)->Identifier;
       }
-      const int index = Add(ContentOf(*pair.ChildAt(0)), std::move(value), tag);
+      const int index = Add(TypeOf(*pair), std::move(value), tag);
       attributes_[static_cast<std::size_t>(index)].group = s;
     }
   }
@@ -133,18 +111,18 @@ bool TElRelativeDistinguishedName::LoadFromTag(const TElASN1CustomTag& name, boo
 }
 
 bool TElRelativeDistinguishedName::SaveToTag(TElASN1ConstrainedTag& node) const {
-  node.Identifier = kSequence;
+  node.Identifier = der::kSequence;
   TElASN1ConstrainedTag* set = nullptr;
   for (std::size_t i = 0; i < attributes_.size(); ++i) {
     const Attribute& attribute = attributes_[i];
     if (i == 0 || attribute.group != attributes_[i - 1].group) {
       set = static_cast<TElASN1ConstrainedTag*>(node.ChildAt(node.AppendChild(true)));
-      set->Identifier = kSet;
+      set->Identifier = der::kSet;
     }
     auto& pair = static_cast<TElASN1ConstrainedTag&>(*set->ChildAt(set->AppendChild(true)));
-    pair.Identifier = kSequence;
+    pair.Identifier = der::kSequence;
     auto& type = static_cast<TElASN1SimpleTag&>(*pair.ChildAt(pair.AppendChild(false)));
-    type.Identifier = kObjectIdentifier;
+    type.Identifier = der::kObjectIdentifier;
     type.SetContent(attribute.type);
     auto& value = static_cast<TElASN1SimpleTag&>(*pair.ChildAt(pair.AppendChild(false)));
     value.Identifier = attribute.tag;
@@ -159,17 +137,27 @@ void TElRelativeDistinguishedName::Assign(const TPersistent* source) {
   if (other != this) attributes_ = other->attributes_;
 }
 
+// Only another list can take the copy: handing it to a class without its
+// own Assign would bounce straight back here.
 void TElRelativeDistinguishedName::AssignTo(TPersistent* destination) const {
   if (destination == nullptr) RaiseAssignError(ClassName(), "nil");
+  if (dynamic_cast<TElRelativeDistinguishedName*>(destination) == nullptr) {
+    RaiseAssignError(ClassName(), destination->ClassName());
+  }
   destination->Assign(this);
 }
 
+// Each attribute of b partners at most one attribute of a, so that the two
+// names hold the same attributes as many times each.
 bool SameName(const TElRelativeDistinguishedName& a, const TElRelativeDistinguishedName& b) {
   if (a.Count() != b.Count()) return false;
+  std::vector<bool> taken(static_cast<std::size_t>(b.Count()), false);
   for (int i = 0; i < a.Count(); ++i) {
     bool partnered = false;
     for (int j = 0; j < b.Count() && !partnered; ++j) {
-      partnered = a.Tags(i) == b.Tags(j) && a.Types(i) == b.Types(j) && a.Values(i) == b.Values(j);
+      partnered = !taken[static_cast<std::size_t>(j)] && a.Tags(i) == b.Tags(j) && a.Types(i) == b.Types(j) &&
+                  a.Values(i) == b.Values(j);
+      if (partnered) taken[static_cast<std::size_t>(j)] = true;
     }
     if (!partnered) return false;
   }

@@ -66,7 +66,8 @@ class TElRelativeDistinguishedName : public TPersistent {
   // Copies source's attributes; a source of another class (or none) raises
   // EConvertError "Can not assign <source> to <this>".
   void Assign(const TPersistent* source) override;
-  // destination->Assign(this); no destination raises EConvertError.
+  // destination->Assign(this) for a list; no destination, or one of another
+  // class, raises EConvertError "Can not assign <this> to <destination>".
   void AssignTo(TPersistent* destination) const override;
 
  private:
@@ -84,9 +85,8 @@ class TElRelativeDistinguishedName : public TPersistent {
   std::vector<Attribute> attributes_;
 };
 
-// True when a and b have the same number of attributes and every attribute
-// of a has a partner in b with the same type, value and tag (groups and
-// order aside; one attribute of b may partner several of a).
+// True when a and b hold the same attributes (type, value and tag), each
+// as many times, whatever their order and groups.
 bool SameName(const TElRelativeDistinguishedName& a, const TElRelativeDistinguishedName& b);
 
 }  // namespace kwz::x509

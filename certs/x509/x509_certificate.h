@@ -140,7 +140,7 @@ class TElX509Certificate : public TComponent {
 
  private:
   void ClearContent();
-  void StoreEncoding(const std::uint8_t* octets, std::size_t count);
+  void StoreEncoding(asn1::ByteView der);
   void ParseCertificate();
   void ParseTbsCertificate(const asn1::TElASN1ConstrainedTag& tbs);
   void ParseExtensions(const asn1::TElASN1ConstrainedTag& extensions);

@@ -1,0 +1,15 @@
+#include "certs/x509/alternative_name_extension.h"
+
+#include "certs/x509/node_reading.h"
+
+namespace kwz::x509 {
+
+bool TElAlternativeNameExtension::Decode(ByteView value) {
+  asn1::TElASN1ConstrainedTag root;
+  const auto* names = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+  if (names == nullptr) return false;
+  Content.LoadFromTag(*names, false);
+  return true;
+}
+
+}  // namespace kwz::x509

@@ -1,0 +1,251 @@
+// Decoding of TElX509Certificate: the Certificate, its TBSCertificate field
+// by field, the extension list, the subject public key and the key object.
+// Each read goes through the node readers of node_reading.h; each place that
+// can fail raises its own error.
+
+#include "certs/x509/algorithm_identifier.h"
+#include "certs/x509/certificate_extensions.h"
+#include "certs/x509/certificate_time.h"
+#include "certs/x509/encryption_parameters.h"
+#include "certs/x509/extension_reader.h"
+#include "certs/x509/node_reading.h"
+#include "certs/x509/tbs_certificate.h"
+#include "certs/x509/x509_certificate.h"
+#include "certs/x509/x509_error.h"
+
+namespace kwz::x509 {
+
+using asn1::TElASN1ConstrainedTag;
+using asn1::TElASN1CustomTag;
+
+namespace {
+
+[[noreturn]] void Fail() { throw EElCertificateError(kMsgInvalidCertificateData); }
+
+template <typename Node>
+const Node& Require(const Node* node) {
+  if (node == nullptr) Fail();
+  return *node;
+}
+
+// A UniqueIdentifier (an implicitly tagged BIT STRING): the content without
+// its first octet when that octet is 00.
+Bytes UniqueIdentifier(const asn1::TElASN1SimpleTag& node) {
+  const asn1::ByteView content = der::ContentView(node);
+  const std::size_t skip = !content.empty() && content[0] == 0x00 ? 1 : 0;
+  return Bytes(content.begin() + static_cast<std::ptrdiff_t>(skip), content.end());
+}
+
+}  // namespace
+
+// Certificate ::= SEQUENCE { tbsCertificate TBSCertificate,
+//   signatureAlgorithm AlgorithmIdentifier, signatureValue BIT STRING }
+void TElX509Certificate::ParseCertificate() {
+  TElASN1ConstrainedTag root;
+  if (!root.ParseBytes(buffer_.get(), encodedLength_)) Fail();
+  // Elements after the Certificate are ignored.
+  const TElASN1ConstrainedTag& certificate = Require(der::Constructed(root.ChildAt(0), der::kSequence));
+  if (certificate.ChildCount() != 3) Fail();
+  const TElASN1ConstrainedTag& tbs = Require(der::Constructed(certificate.ChildAt(0), der::kSequence));
+  const TElASN1ConstrainedTag& algorithm = Require(der::Constructed(certificate.ChildAt(1), der::kSequence));
+  const asn1::TElASN1SimpleTag& signature = Require(der::Primitive(certificate.ChildAt(2), der::kBitString));
+
+  ParseTbsCertificate(tbs);
+
+  // signatureAlgorithm AlgorithmIdentifier
+  signatureAlgorithm_ = TElAlgorithmIdentifier::Read(algorithm);
+  signatureParameters_ = signatureAlgorithm_->BuildParameters();
+  // signatureValue BIT STRING, without its unused-bits octet
+  const asn1::ByteView bits = der::ContentView(signature);
+  signature_.assign(bits.begin() + (bits.empty() ? 0 : 1), bits.end());
+
+  BuildKeyMaterial();
+}
+
+void TElX509Certificate::ParseTbsCertificate(const TElASN1ConstrainedTag& tbs) {
+  TElTBSCertificate& record = *tbs_;
+  record.Clear();
+  tbsOffset_ = static_cast<std::int32_t>(tbs.StartOffset);
+  tbsSize_ = static_cast<std::uint32_t>(tbs.ElementLength);
+  der::ChildReader fields(tbs);
+
+  // version [0] EXPLICIT Version DEFAULT v1. A malformed [0] is left in
+  // place, for the serial number's read to refuse.
+  record.Version = 1;
+  if (const auto* version = der::Constructed(fields.Peek(), der::ContextConstructed(0))) {
+    const auto* number = der::Primitive(version->ChildAt(0), der::kInteger);
+    if (version->ChildCount() == 1 && number != nullptr) {
+      const asn1::ByteView content = der::ContentView(*number);
+      record.Version = static_cast<std::uint8_t>(content.empty() ? 1 : content[0] + 1);
+      fields.Next();
+    }
+  }
+
+  // serialNumber CertificateSerialNumber (INTEGER)
+  record.SerialNumber = der::Content(Require(der::Primitive(fields.Next(), der::kInteger)));
+  serialNumberAdjusted_ = false;
+  if (record.SerialNumber.empty()) record.SerialNumber.push_back(0x00);
+  if (record.SerialNumber[0] >= 0x80) {
+    record.SerialNumber.insert(record.SerialNumber.begin(), 0x00);
+    serialNumberAdjusted_ = true;
+  }
+
+  // signature AlgorithmIdentifier
+  record.TBSSignatureAlgorithm = TElAlgorithmIdentifier::Read(Require(der::Constructed(fields.Next(), der::kSequence)));
+  record.SignatureParameters = record.TBSSignatureAlgorithm->BuildParameters();
+
+  // issuer Name
+  issuerRdn_.LoadCertificateName(Require(der::Constructed(fields.Next(), der::kSequence)));
+  FillNameRecord(issuerRdn_, issuerRecord_);
+
+  // validity Validity ::= SEQUENCE { notBefore Time, notAfter Time }
+  const TElASN1ConstrainedTag& validity = Require(der::Constructed(fields.Next(), der::kSequence));
+  if (validity.ChildCount() != 2) Fail();
+  record.NotBefore = ReadCertificateTime(*validity.ChildAt(0));
+  record.NotAfter = ReadCertificateTime(*validity.ChildAt(1));
+
+  // subject Name
+  subjectRdn_.LoadCertificateName(Require(der::Constructed(fields.Next(), der::kSequence)));
+  FillNameRecord(subjectRdn_, subjectRecord_);
+
+  // subjectPublicKeyInfo SubjectPublicKeyInfo
+  ParseSubjectPublicKeyInfo(Require(der::Constructed(fields.Next(), der::kSequence)));
+
+  if (fields.AtEnd()) return;
+  if (record.Version < 2) Fail();
+  // issuerUniqueID [1] IMPLICIT UniqueIdentifier OPTIONAL (v2, v3)
+  if (const auto* issuerId = der::Primitive(fields.Peek(), der::ContextPrimitive(1))) {
+    record.IssuerUniqueID = UniqueIdentifier(*issuerId);
+    fields.Next();
+    if (fields.AtEnd()) return;
+  }
+  // subjectUniqueID [2] IMPLICIT UniqueIdentifier OPTIONAL (v2, v3)
+  if (const auto* subjectId = der::Primitive(fields.Peek(), der::ContextPrimitive(2))) {
+    record.SubjectUniqueID = UniqueIdentifier(*subjectId);
+    fields.Next();
+  }
+  if (fields.AtEnd()) return;
+  if (record.Version <= 2) Fail();
+
+  // extensions [3] EXPLICIT Extensions OPTIONAL (v3)
+  const TElASN1ConstrainedTag& wrapper = Require(der::Constructed(fields.Next(), der::ContextConstructed(3)));
+  if (wrapper.ChildCount() != 1) Fail();
+  ParseExtensions(Require(der::Constructed(wrapper.ChildAt(0), der::kSequence)));
+  if (!fields.AtEnd()) Fail();
+}
+
+// Extensions ::= SEQUENCE SIZE (1..MAX) OF Extension
+void TElX509Certificate::ParseExtensions(const TElASN1ConstrainedTag& extensions) {
+  TElExtensionReader reader(*extensions_, StrictExtensions);
+  for (int i = 0; i < extensions.ChildCount(); ++i) {
+    // Extension ::= SEQUENCE { extnID OBJECT IDENTIFIER,
+    //   critical BOOLEAN DEFAULT FALSE, extnValue OCTET STRING }
+    const TElASN1ConstrainedTag& extension = Require(der::Constructed(extensions.ChildAt(i), der::kSequence));
+    const asn1::TElASN1SimpleTag& oid = Require(der::Primitive(extension.ChildAt(0), der::kObjectIdentifier));
+    bool critical = false;
+    const TElASN1CustomTag* value = extension.ChildAt(1);
+    if (const auto* flag = der::Primitive(value, der::kBoolean)) {
+      const asn1::ByteView content = der::ContentView(*flag);
+      critical = content.size() == 1 && content[0] == 0xFF;
+      value = extension.ChildAt(2);
+    }
+    const asn1::TElASN1SimpleTag& octets = Require(der::Primitive(value, der::kOctetString));
+    reader.ReadExtension(der::ContentView(oid), critical, der::ContentView(octets));
+  }
+}
+
+// SubjectPublicKeyInfo ::= SEQUENCE { algorithm AlgorithmIdentifier,
+//   subjectPublicKey BIT STRING }
+// Every error here is reported as invalid certificate data.
+void TElX509Certificate::ParseSubjectPublicKeyInfo(const TElASN1ConstrainedTag& keyInfo) {
+  TElSubjectPublicKeyInfo& info = tbs_->SubjectPublicKeyInfo;
+  try {
+    const TElASN1ConstrainedTag& algorithm = Require(der::Constructed(keyInfo.ChildAt(0), der::kSequence));
+    const asn1::TElASN1SimpleTag& key = Require(der::Primitive(keyInfo.ChildAt(1), der::kBitString));
+    if (keyInfo.ChildCount() != 2) Fail();
+
+    info.Algorithm = TElAlgorithmIdentifier::Read(algorithm);
+    info.Parameters = info.Algorithm->BuildParameters();
+    info.PublicKeyAlgorithm = info.Parameters->KindCode();
+    switch (info.PublicKeyAlgorithm) {
+      case kKindRSAPSS: *pssParameters_ = static_cast<const TElRSAPSSSignParameters&>(*info.Parameters); break;
+      case kKindRSAOAEP: *oaepParameters_ = static_cast<const TElRSAOAEPEncryptionParameters&>(*info.Parameters); break;
+      case kKindEC: *ecParameters_ = static_cast<const TElECParameters&>(*info.Parameters); break;
+    }
+
+    // The key octets, after an unused-bits octet of 00.
+    const asn1::ByteView content = der::ContentView(key);
+    if (content.empty() || content[0] != 0x00) Fail();
+    info.KeyOctets.assign(content.begin(), content.end());
+    const asn1::ByteView publicKey = content.subspan(1);
+    if (info.PublicKeyAlgorithm == kKindEC) {
+      publicKeyBytes_.assign(publicKey.begin(), publicKey.end());  // the EC point
+      return;
+    }
+    TElASN1ConstrainedTag tree;
+    const bool parsed = !publicKey.empty() && tree.ParseBytes(publicKey.data(), static_cast<std::int64_t>(publicKey.size()));
+    if (!parsed && info.PublicKeyAlgorithm != kKindOther) Fail();
+    publicKeyBytes_.assign(publicKey.begin(), publicKey.end());
+    if (!info.Parameters->ReadPublicKey(tree)) Fail();
+  } catch (const Exception&) {
+    Fail();
+  }
+}
+
+// The key object, from the subject key's parameters and octets. A key that
+// cannot be built leaves the certificate without one.
+void TElX509Certificate::BuildKeyMaterial() {
+  publicKeyMaterial_.reset();
+  const TElSubjectPublicKeyInfo& info = tbs_->SubjectPublicKeyInfo;
+  if (info.KeyOctets.empty() || info.Parameters == nullptr) return;
+  try {
+    switch (info.PublicKeyAlgorithm) {
+      case kKindRSA:
+      case kKindRSAPSS:
+      case kKindRSAOAEP: {
+        auto key = std::make_unique<TElRSAKeyMaterial>(CryptoProvider);
+        key->LoadPublic(publicKeyBytes_);
+        if (const auto* pss = dynamic_cast<const TElRSAPSSSignParameters*>(info.Parameters.get())) {
+          key->SaltSize = pss->SaltLength;
+          key->HashAlgorithm = pss->HashAlgorithm;
+        } else if (const auto* oaep = dynamic_cast<const TElRSAOAEPEncryptionParameters*>(info.Parameters.get())) {
+          key->HashAlgorithm = oaep->HashAlgorithm;
+          key->Label = oaep->Label;
+        }
+        publicKeyMaterial_ = std::move(key);
+        break;
+      }
+      case kKindDSA: {
+        const auto& domain = static_cast<const TElDSAEncryptionParameters&>(*info.Parameters);
+        auto key = std::make_unique<TElDSAKeyMaterial>(CryptoProvider);
+        key->P = domain.P;
+        key->Q = domain.Q;
+        key->G = domain.G;
+        key->Y = domain.Y;
+        publicKeyMaterial_ = std::move(key);
+        break;
+      }
+      case kKindEC: {
+        auto key = std::make_unique<TElECKeyMaterial>(CryptoProvider);
+        key->Curve = static_cast<const TElECParameters&>(*info.Parameters);
+        key->Point = publicKeyBytes_;
+        publicKeyMaterial_ = std::move(key);
+        break;
+      }
+      case kKindDH: {
+        const auto& domain = static_cast<const TElDHEncryptionParameters&>(*info.Parameters);
+        auto key = std::make_unique<TElDHKeyMaterial>(CryptoProvider);
+        key->P = domain.P;
+        key->G = domain.G;
+        key->Q = domain.Q;
+        key->Y = domain.Y;
+        publicKeyMaterial_ = std::move(key);
+        break;
+      }
+    }
+  } catch (const Exception&) {
+    publicKeyMaterial_.reset();
+  }
+}
+
+}  // namespace kwz::x509
