@@ -11,7 +11,9 @@
 #include "app/system_metrics.h"
 #include "app/user_temp_dir.h"
 #include "certs/certificate_list_rules.h"
-#include "certs/crypto_api_certificate_storage.h"
+#include "certs/crypto_api_system_stores.h"
+#include "certs/win_cert_storage.h"
+#include "certs/win_cert_storage_list.h"
 #include "runtime/win_text.h"
 #include "signing/com_component_factory.h"
 #include "widgets/application.h"
@@ -26,11 +28,22 @@ constexpr WindowSize kDesignedSize{616, 477};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// WinCertStorage as the window is designed: strict chain building, the
+// current user's "My" store, read-write. Naming the store opens and lists it;
+// raises EElCertStorageError "Failed to open storage" when it does not open.
+std::unique_ptr<certs::CertificateStorage> OpenWinCertStorage() {
+  auto storage = std::make_unique<certs::TElWinCertStorage>(certs::WindowsSystemStores());
+  storage->SetOptions({certs::csoStrictChainBuilding});
+  storage->SystemStores().Add("My");
+  storage->SetReadOnly(false);
+  return std::make_unique<certs::WinCertStorageList>(std::move(storage));
+}
+
 }  // namespace
 
 MainWindowServices MainWindowServices::ForThisProcess() {
   MainWindowServices services;
-  services.openCertificateStorage = [] { return std::make_unique<certs::CryptoApiCertificateStorage>("My"); };
+  services.openCertificateStorage = OpenWinCertStorage;
   services.readShortDateFormat = [] { return certs::ReadUserShortDateFormat(); };
   services.commandLine = [] { return AnsiToUtf8(GetCommandLineA()); };
   services.modulePath = [] {
