@@ -47,7 +47,8 @@ ScopedCertStore OpenCurrentUserStore(const std::string& name) {
 }
 
 // Puts certificates into a current user's store for the test's length and
-// takes them out again. The system writes a store back when it is closed.
+// takes them out again. The system writes added certificates back when the
+// store is closed.
 class StoreFilling {
  public:
   StoreFilling(std::string store, std::vector<Bytes> certificates)
@@ -73,6 +74,8 @@ class StoreFilling {
           CertFindCertificateInStore(handle.get(), X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, wanted.get(), nullptr);
       if (found) CertDeleteCertificateFromStore(found);  // frees found
     }
+    // Wine writes deletions back only when told to; closing is not enough.
+    CertControlStore(handle.get(), 0, CERT_STORE_CTRL_COMMIT, nullptr);
   }
 
  private:
