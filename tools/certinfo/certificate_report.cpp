@@ -19,10 +19,13 @@ std::string DottedOid(asn1::ByteView content) {
     if (first) {
       // The first subidentifier holds the first two arcs: X * 40 + Y.
       const std::uint64_t top = arc < 80 ? arc / 40 : 2;
-      text = std::to_string(top) + "." + std::to_string(arc - top * 40);
+      text = std::to_string(top);
+      text += '.';
+      text += std::to_string(arc - top * 40);
       first = false;
     } else {
-      text += "." + std::to_string(arc);
+      text += '.';
+      text += std::to_string(arc);
     }
     arc = 0;
   }
@@ -97,7 +100,12 @@ void NameLines(std::string& out, const char* prefix, const x509::TElNameRecord& 
       {"commonName", &record.commonName},
       {"emailAddress", &record.emailAddress},
   };
-  for (const auto& [field, value] : fields) Line(out, std::string(prefix) + "." + field, EscapedText(*value));
+  for (const auto& [field, value] : fields) {
+    std::string key = prefix;
+    key += '.';
+    key += field;
+    Line(out, key, EscapedText(*value));
+  }
 }
 
 }  // namespace
@@ -120,7 +128,9 @@ std::string CertificateReport(const x509::TElX509Certificate& c) {
   std::snprintf(included, sizeof included, "0x%08x", static_cast<unsigned>(c.Extensions().Included));
   Line(out, "extensions", included);
   for (const auto& other : c.Extensions().OtherExtensions) {
-    Line(out, "other", DottedOid(other->GetOID()) + (other->Critical ? " critical=true" : " critical=false"));
+    std::string value = DottedOid(other->GetOID());
+    value += other->Critical ? " critical=true" : " critical=false";
+    Line(out, "other", value);
   }
   Line(out, "selfSigned", c.IsSelfSigned() ? "true" : "false");
   const auto sha1 = c.FingerprintSHA1();

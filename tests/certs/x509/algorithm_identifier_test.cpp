@@ -43,7 +43,7 @@ std::string Read(const Bytes& der) {
   if (!root.ParseBytes(der.data(), static_cast<std::int64_t>(der.size()))) return "does not parse";
   try {
     const auto identifier = TElAlgorithmIdentifier::Read(static_cast<const asn1::TElASN1ConstrainedTag&>(*root.ChildAt(0)));
-    return std::string(identifier->ClassName()) + " " + std::to_string(identifier->BuildParameters()->KindCode());
+    return Cat(identifier->ClassName(), " ", std::to_string(identifier->BuildParameters()->KindCode()));
   } catch (const EElAlgorithmIdentifierError& e) {
     return e.what();
   }

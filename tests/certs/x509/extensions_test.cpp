@@ -20,67 +20,74 @@ using namespace testing;
 std::string Describe(const TElGeneralName& n) {
   switch (n.Kind) {
     case TGeneralNameKind::None: return "none";
-    case TGeneralNameKind::OtherName: return "other:" + ToHex(n.OtherNameType) + "=" + ToHex(n.OtherNameValue);
-    case TGeneralNameKind::RFC822Name: return "email:" + n.RFC822Name;
-    case TGeneralNameKind::DNSName: return "dns:" + n.DNSName;
+    case TGeneralNameKind::OtherName: return Cat("other:", ToHex(n.OtherNameType), "=", ToHex(n.OtherNameValue));
+    case TGeneralNameKind::RFC822Name: return Cat("email:", n.RFC822Name);
+    case TGeneralNameKind::DNSName: return Cat("dns:", n.DNSName);
     case TGeneralNameKind::X400Address: return "x400";
     case TGeneralNameKind::DirectoryName: {
       std::string out = "dir:";
       for (int i = 0; i < n.DirectoryName.Count(); ++i) {
         const Bytes& value = n.DirectoryName.Values(i);
-        out += (i ? "," : "") + ToHex(n.DirectoryName.Types(i)) + "=" + std::string(value.begin(), value.end());
+        out += Cat(i ? "," : "", ToHex(n.DirectoryName.Types(i)), "=", std::string(value.begin(), value.end()));
       }
       return out;
     }
-    case TGeneralNameKind::EdiPartyName: return "edi:" + n.EdiNameAssigner + "/" + n.EdiPartyName;
-    case TGeneralNameKind::UniformResourceIdentifier: return "uri:" + n.UniformResourceIdentifier;
-    case TGeneralNameKind::IPAddress: return "ip:" + n.IPAddress;
-    case TGeneralNameKind::RegisteredID: return "rid:" + ToHex(n.RegisteredID);
+    case TGeneralNameKind::EdiPartyName: return Cat("edi:", n.EdiNameAssigner, "/", n.EdiPartyName);
+    case TGeneralNameKind::UniformResourceIdentifier: return Cat("uri:", n.UniformResourceIdentifier);
+    case TGeneralNameKind::IPAddress: return Cat("ip:", n.IPAddress);
+    case TGeneralNameKind::RegisteredID: return Cat("rid:", ToHex(n.RegisteredID));
   }
   return "?";
 }
 
 std::string Describe(const TElGeneralNames& names) {
   std::string out = "[";
-  for (int i = 0; i < names.Count(); ++i) out += (i ? " " : "") + Describe(names.Names(i));
-  return out + "]";
+  for (int i = 0; i < names.Count(); ++i) out += Cat(i ? " " : "", Describe(names.Names(i)));
+  out += "]";
+  return out;
 }
 
 std::string Flags(std::initializer_list<std::pair<bool, const char*>> flags) {
   std::string out;
   for (const auto& [set, name] : flags) {
-    if (set) out += std::string(out.empty() ? "" : ",") + name;
+    if (set) out += Cat(out.empty() ? "" : ",", name);
   }
   return out;
+}
+
+template <typename T>
+std::string Number(T value) {
+  return std::to_string(value);
 }
 
 // The decoded fields of every extension the container holds.
 std::string Describe(const TElCertificateExtensions& e) {
   std::string out;
-  auto add = [&out](const std::string& text) { out += (out.empty() ? "" : " | ") + text; };
+  auto add = [&out](const std::string& text) { out += Cat(out.empty() ? "" : " | ", text); };
   const std::uint32_t in = e.Included;
   if (in & kExtAuthorityKeyIdentifier) {
     const auto& x = e.AuthorityKeyIdentifier;
-    add("aki key=" + ToHex(x.KeyIdentifier) + " issuer=" + Describe(x.AuthorityCertIssuer) + " serial=" + ToHex(x.AuthorityCertSerial));
+    add(Cat("aki key=", ToHex(x.KeyIdentifier), " issuer=", Describe(x.AuthorityCertIssuer), " serial=",
+            ToHex(x.AuthorityCertSerial)));
   }
-  if (in & kExtSubjectKeyIdentifier) add("ski " + ToHex(e.SubjectKeyIdentifier.KeyIdentifier));
+  if (in & kExtSubjectKeyIdentifier) add(Cat("ski ", ToHex(e.SubjectKeyIdentifier.KeyIdentifier)));
   if (in & kExtKeyUsage) {
     const auto& k = e.KeyUsage;
-    add("ku " + Flags({{k.DigitalSignature, "dS"}, {k.NonRepudiation, "nR"}, {k.KeyEncipherment, "kE"},
-                       {k.DataEncipherment, "dE"}, {k.KeyAgreement, "kA"}, {k.KeyCertSign, "cert"},
-                       {k.CRLSign, "crl"}, {k.EncipherOnly, "eO"}, {k.DecipherOnly, "dO"}}));
+    add(Cat("ku ", Flags({{k.DigitalSignature, "dS"}, {k.NonRepudiation, "nR"}, {k.KeyEncipherment, "kE"},
+                          {k.DataEncipherment, "dE"}, {k.KeyAgreement, "kA"}, {k.KeyCertSign, "cert"},
+                          {k.CRLSign, "crl"}, {k.EncipherOnly, "eO"}, {k.DecipherOnly, "dO"}})));
   }
   if (in & kExtPrivateKeyUsagePeriod) {
-    add("pkup " + std::to_string(e.PrivateKeyUsagePeriod.NotBefore) + " " + std::to_string(e.PrivateKeyUsagePeriod.NotAfter));
+    add(Cat("pkup ", Number(e.PrivateKeyUsagePeriod.NotBefore), " ", Number(e.PrivateKeyUsagePeriod.NotAfter)));
   }
   if (in & kExtCertificatePolicies) {
     std::string text = "policies";
     for (const auto& p : e.CertificatePolicies.Policies) {
-      text += " " + ToHex(p->PolicyIdentifier) + "{cps=" + p->CPSURI;
+      text += Cat(" ", ToHex(p->PolicyIdentifier), "{cps=", p->CPSURI);
       if (p->HasUserNotice) {
-        text += " notice=" + p->NoticeOrganization + "/";
-        for (std::int32_t n : p->NoticeNumbers) text += std::to_string(n) + ",";
-        text += "/" + p->ExplicitText;
+        text += Cat(" notice=", p->NoticeOrganization, "/");
+        for (std::int32_t n : p->NoticeNumbers) text += Cat(Number(n), ",");
+        text += Cat("/", p->ExplicitText);
       }
       text += "}";
     }
@@ -88,69 +95,70 @@ std::string Describe(const TElCertificateExtensions& e) {
   }
   if (in & kExtPolicyMappings) {
     std::string text = "mappings";
-    for (const auto& m : e.PolicyMappings.Mappings) text += " " + ToHex(m->IssuerDomainPolicy) + ">" + ToHex(m->SubjectDomainPolicy);
+    for (const auto& m : e.PolicyMappings.Mappings) {
+      text += Cat(" ", ToHex(m->IssuerDomainPolicy), ">", ToHex(m->SubjectDomainPolicy));
+    }
     add(text);
   }
-  if (in & kExtSubjectAlternativeName) add("san " + Describe(e.SubjectAlternativeName.Content));
-  if (in & kExtIssuerAlternativeName) add("ian " + Describe(e.IssuerAlternativeName.Content));
+  if (in & kExtSubjectAlternativeName) add(Cat("san ", Describe(e.SubjectAlternativeName.Content)));
+  if (in & kExtIssuerAlternativeName) add(Cat("ian ", Describe(e.IssuerAlternativeName.Content)));
   if (in & kExtBasicConstraints) {
-    add("bc ca=" + std::to_string(e.BasicConstraints.CA) + " path=" + std::to_string(e.BasicConstraints.PathLenConstraint));
+    add(Cat("bc ca=", Number(e.BasicConstraints.CA), " path=", Number(e.BasicConstraints.PathLenConstraint)));
   }
   if (in & kExtNameConstraints) {
     std::string text = "nc";
     for (const auto* list : {&e.NameConstraints.PermittedSubtrees, &e.NameConstraints.ExcludedSubtrees}) {
       text += list == &e.NameConstraints.PermittedSubtrees ? " permit" : " exclude";
       for (const auto& c : *list) {
-        text += " " + Describe(c->Base) + "(" + std::to_string(c->Minimum) + "," + std::to_string(c->Maximum) + ")";
+        text += Cat(" ", Describe(c->Base), "(", Number(c->Minimum), ",", Number(c->Maximum), ")");
       }
     }
     add(text);
   }
   if (in & kExtPolicyConstraints) {
-    add("pc " + std::to_string(e.PolicyConstraints.RequireExplicitPolicy) + " " +
-        std::to_string(e.PolicyConstraints.InhibitPolicyMapping));
+    add(Cat("pc ", Number(e.PolicyConstraints.RequireExplicitPolicy), " ", Number(e.PolicyConstraints.InhibitPolicyMapping)));
   }
   if (in & kExtExtendedKeyUsage) {
     const auto& k = e.ExtendedKeyUsage;
-    std::string text = "eku " + Flags({{k.ServerAuthentication, "server"}, {k.ClientAuthentication, "client"},
-                                       {k.CodeSigning, "code"}, {k.EmailProtection, "email"},
-                                       {k.TimeStamping, "time"}, {k.OCSPSigning, "ocsp"}});
-    for (const Bytes& custom : k.CustomUsages) text += " +" + ToHex(custom);
+    std::string text = Cat("eku ", Flags({{k.ServerAuthentication, "server"}, {k.ClientAuthentication, "client"},
+                                          {k.CodeSigning, "code"}, {k.EmailProtection, "email"},
+                                          {k.TimeStamping, "time"}, {k.OCSPSigning, "ocsp"}}));
+    for (const Bytes& custom : k.CustomUsages) text += Cat(" +", ToHex(custom));
     add(text);
   }
   if (in & kExtCRLDistributionPoints) {
     std::string text = "crl";
     for (const auto& p : e.CRLDistributionPoints.DistributionPoints) {
-      text += " {" + Describe(p->Name) + " reasons=" + std::to_string(p->ReasonFlags) + " issuer=" + Describe(p->CRLIssuer) + "}";
+      text += Cat(" {", Describe(p->Name), " reasons=", Number(p->ReasonFlags), " issuer=", Describe(p->CRLIssuer), "}");
     }
     add(text);
   }
   if (in & kExtAuthorityInformationAccess) {
     std::string text = "aia";
     for (const auto& a : e.AuthorityInformationAccess.AccessDescriptions) {
-      text += " " + ToHex(a->AccessMethod) + "=>" + Describe(a->AccessLocation);
+      text += Cat(" ", ToHex(a->AccessMethod), "=>", Describe(a->AccessLocation));
     }
     add(text);
   }
-  if (in & kExtNetscapeCertType) add("nstype " + std::to_string(e.NetscapeCertType.CertType));
+  if (in & kExtNetscapeCertType) add(Cat("nstype ", Number(e.NetscapeCertType.CertType)));
   const std::pair<TExtensionBit, const TElNetscapeString*> strings[] = {
       {kExtNetscapeBaseURL, &e.NetscapeBaseURL},         {kExtNetscapeRevokeURL, &e.NetscapeRevokeURL},
       {kExtNetscapeCARevokeURL, &e.NetscapeCARevokeURL}, {kExtNetscapeRenewalURL, &e.NetscapeRenewalURL},
       {kExtNetscapeCAPolicy, &e.NetscapeCAPolicy},       {kExtNetscapeServerName, &e.NetscapeServerName},
       {kExtNetscapeComment, &e.NetscapeComment},         {kExtCommonName, &e.CommonName}};
   for (const auto& [bit, string] : strings) {
-    if (in & bit) add(std::string(string->ClassName()) + "=" + string->Content);
+    if (in & bit) add(Cat(string->ClassName(), "=", string->Content));
   }
   if (in & kExtSubjectDirectoryAttributes) {
     std::string text = "sda";
     for (const auto& a : e.SubjectDirectoryAttributes.Attributes) {
-      text += " " + ToHex(a.Type) + "=";
-      for (const Bytes& v : a.Values) text += ToHex(v) + ",";
+      text += Cat(" ", ToHex(a.Type), "=");
+      for (const Bytes& v : a.Values) text += Cat(ToHex(v), ",");
     }
     add(text);
   }
   for (const auto& other : e.OtherExtensions) {
-    add("other " + ToHex(other->GetOID()) + (other->Critical ? " critical " : " ") + ToHex(other->GetValue()));
+    add(Cat("other ", ToHex(other->GetOID()), other->Critical ? " critical " : " ", ToHex(other->GetValue())));
   }
   return out;
 }

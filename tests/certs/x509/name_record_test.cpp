@@ -15,8 +15,8 @@ namespace {
 using namespace testing;
 
 std::string Describe(const TElNameRecord& r) {
-  return "C=" + r.countryName + " ST=" + r.stateOrProvinceName + " L=" + r.localityName + " O=" + r.organizationName +
-         " OU=" + r.organizationalUnitName + " CN=" + r.commonName + " E=" + r.emailAddress;
+  return Cat("C=", r.countryName, " ST=", r.stateOrProvinceName, " L=", r.localityName, " O=", r.organizationName,
+             " OU=", r.organizationalUnitName, " CN=", r.commonName, " E=", r.emailAddress);
 }
 
 TEST(NameRecord, Fields) {

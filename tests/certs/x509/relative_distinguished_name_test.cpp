@@ -23,8 +23,8 @@ std::string Describe(const TElRelativeDistinguishedName& name) {
   std::string out;
   for (int i = 0; i < name.Count(); ++i) {
     if (i > 0) out += "; ";
-    out += ToHex(name.Types(i)) + "/" + ToHex(Bytes{name.Tags(i)}) + "/" + ToHex(name.Values(i)) + "/" +
-           std::to_string(name.Groups(i));
+    out += Cat(ToHex(name.Types(i)), "/", ToHex(Bytes{name.Tags(i)}), "/", ToHex(name.Values(i)), "/",
+               std::to_string(name.Groups(i)));
   }
   return out;
 }

@@ -32,7 +32,7 @@ std::string Outcome(const Bytes& octets, bool strict = false) {
     Load(certificate, octets);
     return "ok";
   } catch (const Exception& e) {
-    return std::string(e.ClassName()) + ": " + e.what();
+    return Cat(e.ClassName(), ": ", e.what());
   }
 }
 
@@ -135,8 +135,8 @@ TEST(X509Certificate, LoadOutcomes) {
        With([](auto& p) { p.uniqueIds = Concat({DerElement(0xA3, DerSequence({})), Hex("05 00")}); }).Build(), kInvalid},
       {"an element after the key info that is none of the optional fields",
        With([](auto& p) { p.uniqueIds = Hex("05 00"); }).Build(), kInvalid},
-      {"PEM text", Text("-----BEGIN CERTIFICATE-----\n" + Base64Lines(good) + "-----END CERTIFICATE-----\n"), kInvalid},
-      {"Base64 text of a length not a multiple of four", Text(Base64Lines(good) + "A"), kInvalid},
+      {"PEM text", Text(Cat("-----BEGIN CERTIFICATE-----\n", Base64Lines(good), "-----END CERTIFICATE-----\n")), kInvalid},
+      {"Base64 text of a length not a multiple of four", Text(Cat(Base64Lines(good), "A")), kInvalid},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

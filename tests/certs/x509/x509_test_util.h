@@ -26,6 +26,15 @@ using asn1::testing::ToHex;
 
 inline Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
+// The parts one after another. Used instead of chains of std::string +,
+// which trip a false -Wrestrict of GCC 12 at -O3.
+template <typename... Parts>
+std::string Cat(const Parts&... parts) {
+  std::string out;
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
+
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
