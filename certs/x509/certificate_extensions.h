@@ -58,6 +58,10 @@ class TElCertificateExtensions {
   // Clears every fixed object, frees OtherExtensions and empties Included.
   void Clear();
 
+  // The fixed object that stands for the extension of that bit.
+  TElCustomExtension& Fixed(TExtensionBit bit);
+  const TElCustomExtension& Fixed(TExtensionBit bit) const;
+
   TElAuthorityKeyIdentifierExtension AuthorityKeyIdentifier;
   TElSubjectKeyIdentifierExtension SubjectKeyIdentifier;
   TElKeyUsageExtension KeyUsage;

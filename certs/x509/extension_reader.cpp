@@ -50,36 +50,6 @@ const RecognisedExtension kRecognised[] = {
 
 #undef KWZ_NETSCAPE_OID
 
-TElCustomExtension& ObjectFor(TElCertificateExtensions& e, TExtensionBit bit) {
-  switch (bit) {
-    case kExtAuthorityKeyIdentifier: return e.AuthorityKeyIdentifier;
-    case kExtSubjectKeyIdentifier: return e.SubjectKeyIdentifier;
-    case kExtKeyUsage: return e.KeyUsage;
-    case kExtPrivateKeyUsagePeriod: return e.PrivateKeyUsagePeriod;
-    case kExtCertificatePolicies: return e.CertificatePolicies;
-    case kExtPolicyMappings: return e.PolicyMappings;
-    case kExtSubjectAlternativeName: return e.SubjectAlternativeName;
-    case kExtIssuerAlternativeName: return e.IssuerAlternativeName;
-    case kExtBasicConstraints: return e.BasicConstraints;
-    case kExtNameConstraints: return e.NameConstraints;
-    case kExtPolicyConstraints: return e.PolicyConstraints;
-    case kExtExtendedKeyUsage: return e.ExtendedKeyUsage;
-    case kExtCRLDistributionPoints: return e.CRLDistributionPoints;
-    case kExtAuthorityInformationAccess: return e.AuthorityInformationAccess;
-    case kExtNetscapeCertType: return e.NetscapeCertType;
-    case kExtNetscapeBaseURL: return e.NetscapeBaseURL;
-    case kExtNetscapeRevokeURL: return e.NetscapeRevokeURL;
-    case kExtNetscapeCARevokeURL: return e.NetscapeCARevokeURL;
-    case kExtNetscapeRenewalURL: return e.NetscapeRenewalURL;
-    case kExtNetscapeCAPolicy: return e.NetscapeCAPolicy;
-    case kExtNetscapeServerName: return e.NetscapeServerName;
-    case kExtNetscapeComment: return e.NetscapeComment;
-    case kExtCommonName: return e.CommonName;
-    case kExtSubjectDirectoryAttributes: return e.SubjectDirectoryAttributes;
-  }
-  return e.SubjectDirectoryAttributes;  // not reached: every bit has its object
-}
-
 }  // namespace
 
 void TElExtensionReader::ReadExtension(asn1::ByteView oid, bool critical, asn1::ByteView value) {
@@ -92,7 +62,7 @@ void TElExtensionReader::ReadExtension(asn1::ByteView oid, bool critical, asn1::
   } else {
     extensions_.Included |= row->bit;
     if (row->strict && strict_ && critical) throw EElCertificateError(kMsgNonCriticalMarkedCritical);
-    extension = &ObjectFor(extensions_, row->bit);
+    extension = &extensions_.Fixed(row->bit);
   }
   extension->Critical = critical;
   extension->SetValue(value);
