@@ -38,9 +38,8 @@ std::uint32_t ReadReasonFlags(asn1::ByteView content) {
 TElCRLDistributionPointsExtension::TElCRLDistributionPointsExtension()
     : TElCustomExtension(kOidCrlDistributionPoints) {}
 
-bool TElCRLDistributionPointsExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* points = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElCRLDistributionPointsExtension::Decode(const ParsedValue& value) {
+  const auto* points = der::Constructed(value.element, der::kSequence);
   if (points == nullptr) return false;
   for (int i = 0; i < points->ChildCount(); ++i) {
     const TElASN1ConstrainedTag* fields = der::Constructed(points->ChildAt(i), der::kSequence);
@@ -80,9 +79,8 @@ bool TElCRLDistributionPointsExtension::Decode(ByteView value) {
 TElAuthorityInformationAccessExtension::TElAuthorityInformationAccessExtension()
     : TElCustomExtension(kOidAuthorityInfoAccess) {}
 
-bool TElAuthorityInformationAccessExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* descriptions = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElAuthorityInformationAccessExtension::Decode(const ParsedValue& value) {
+  const auto* descriptions = der::Constructed(value.element, der::kSequence);
   if (descriptions == nullptr) return false;
   for (int i = 0; i < descriptions->ChildCount(); ++i) {
     const TElASN1ConstrainedTag* pair = der::Constructed(descriptions->ChildAt(i), der::kSequence);

@@ -38,7 +38,7 @@ class TElCRLDistributionPointsExtension : public TElCustomExtension {
   std::vector<std::unique_ptr<TElDistributionPoint>> DistributionPoints;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 // AccessDescription ::= SEQUENCE { accessMethod OBJECT IDENTIFIER,
@@ -64,7 +64,7 @@ class TElAuthorityInformationAccessExtension : public TElCustomExtension {
   std::vector<std::unique_ptr<TElAccessDescription>> AccessDescriptions;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 }  // namespace kwz::x509

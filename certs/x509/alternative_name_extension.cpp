@@ -4,9 +4,8 @@
 
 namespace kwz::x509 {
 
-bool TElAlternativeNameExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* names = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElAlternativeNameExtension::Decode(const ParsedValue& value) {
+  const auto* names = der::Constructed(value.element, der::kSequence);
   if (names == nullptr) return false;
   Content.LoadFromTag(*names, false);
   return true;

@@ -20,7 +20,7 @@ class TElAlternativeNameExtension : public TElCustomExtension {
   TElGeneralNames Content;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 }  // namespace kwz::x509

@@ -2,8 +2,11 @@
 
 namespace kwz::x509 {
 
+// An object whose bit is not in Included has not been filled since it was
+// created or last cleared, so only the included ones need clearing.
 void TElCertificateExtensions::Clear() {
   for (std::uint32_t bit = kExtAuthorityKeyIdentifier; bit <= kExtSubjectDirectoryAttributes; bit <<= 1) {
+    if (!(Included & bit)) continue;
     TElCustomExtension& extension = Fixed(static_cast<TExtensionBit>(bit));
     extension.Clear();
     extension.Critical = false;

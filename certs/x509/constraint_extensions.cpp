@@ -44,9 +44,8 @@ void TElBasicConstraintsExtension::Clear() {
   PathLenConstraint = -1;
 }
 
-bool TElBasicConstraintsExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* constraints = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElBasicConstraintsExtension::Decode(const ParsedValue& value) {
+  const auto* constraints = der::Constructed(value.element, der::kSequence);
   if (constraints == nullptr) return false;
   der::ChildReader fields(*constraints);
   // cA BOOLEAN DEFAULT FALSE
@@ -71,9 +70,8 @@ void TElNameConstraintsExtension::Clear() {
   ExcludedSubtrees.clear();
 }
 
-bool TElNameConstraintsExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* constraints = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElNameConstraintsExtension::Decode(const ParsedValue& value) {
+  const auto* constraints = der::Constructed(value.element, der::kSequence);
   if (constraints == nullptr) return false;
   for (int i = 0; i < constraints->ChildCount(); ++i) {
     const TElASN1CustomTag* field = constraints->ChildAt(i);

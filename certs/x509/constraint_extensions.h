@@ -22,7 +22,7 @@ class TElBasicConstraintsExtension : public TElCustomExtension {
   std::int32_t PathLenConstraint = -1;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 // GeneralSubtree ::= SEQUENCE { base GeneralName, minimum [0] BaseDistance
@@ -49,7 +49,7 @@ class TElNameConstraintsExtension : public TElCustomExtension {
   std::vector<std::unique_ptr<TElNameConstraint>> ExcludedSubtrees;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 }  // namespace kwz::x509

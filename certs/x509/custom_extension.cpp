@@ -21,9 +21,26 @@ void TElCustomExtension::SetOID(ByteView oid) {
 }
 
 void TElCustomExtension::SetValue(ByteView value) {
+  asn1::TElASN1ConstrainedTag root;
+  SetValue(value, root);
+}
+
+void TElCustomExtension::SetValue(ByteView value, asn1::TElASN1ConstrainedTag& scratch) {
   Clear();
   value_.assign(value.begin(), value.end());
-  if (!Decode(value)) RejectIfCritical();
+  const int before = scratch.ChildCount();
+  const bool parsed = scratch.ParseBytes(value.data(), static_cast<std::int64_t>(value.size()));
+  const ParsedValue parsedValue{parsed, parsed && scratch.ChildCount() == before + 1 ? scratch.ChildAt(before) : nullptr};
+  // A value that did not parse, or left an indefinite-length element open,
+  // would leave the next value's elements in a wrong place: start afresh.
+  struct Restart {
+    asn1::TElASN1ConstrainedTag& scratch;
+    bool needed;
+    ~Restart() {
+      if (needed) scratch.ResetNode();
+    }
+  } restart{scratch, !parsed || !scratch.OpenIndefinite().empty()};
+  if (!Decode(parsedValue)) RejectIfCritical();
 }
 
 // Extension ::= SEQUENCE { extnID OBJECT IDENTIFIER, critical BOOLEAN, extnValue OCTET STRING }

@@ -34,6 +34,10 @@ class TElCustomExtension : public TPersistent {
   // Clears, keeps the octets as Value and decodes them; a value without the
   // expected form goes through RejectIfCritical.
   virtual void SetValue(ByteView value);
+  // The same, parsing the value into scratch, a root that collects the
+  // values of one certificate's extensions (their trees are freed together
+  // with it).
+  void SetValue(ByteView value, asn1::TElASN1ConstrainedTag& scratch);
   virtual Bytes GetValue() const { return value_; }
   // Appends the Extension element: SEQUENCE { OID, BOOLEAN critical (FF or
   // 00), OCTET STRING Value }.
@@ -49,10 +53,17 @@ class TElCustomExtension : public TPersistent {
   // A class that stands for one extension type (oid in static storage).
   explicit TElCustomExtension(ByteView fixedOid) : fixedOid_(fixedOid) {}
 
+  // The value as the DER reader read it: whether it parsed, and its one
+  // top-level element (null when it did not parse or holds more or fewer).
+  struct ParsedValue {
+    bool parsed;
+    const asn1::TElASN1CustomTag* element;
+  };
+
   // Decodes the value into the class's fields; false when it does not have
   // the expected form (SetValue then calls RejectIfCritical). The base keeps
   // the value undecoded.
-  virtual bool Decode(ByteView /*value*/) { return true; }
+  virtual bool Decode(const ParsedValue& /*value*/) { return true; }
 
  private:
   ByteView fixedOid_;

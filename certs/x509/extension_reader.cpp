@@ -65,7 +65,7 @@ void TElExtensionReader::ReadExtension(asn1::ByteView oid, bool critical, asn1::
     extension = &extensions_.Fixed(row->bit);
   }
   extension->Critical = critical;
-  extension->SetValue(value);
+  extension->SetValue(value, scratch_);
   extension->SetOID(oid);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "certs/asn1/bytes.h"
+#include "certs/asn1/constrained_tag.h"
 #include "certs/x509/certificate_extensions.h"
 
 namespace kwz::x509 {
@@ -28,6 +29,8 @@ class TElExtensionReader {
  private:
   TElCertificateExtensions& extensions_;
   bool strict_;
+  // Holds the parsed values of the extensions read so far.
+  asn1::TElASN1ConstrainedTag scratch_;
 };
 
 }  // namespace kwz::x509

@@ -15,9 +15,8 @@ void TElAuthorityKeyIdentifierExtension::Clear() {
   AuthorityCertSerial.clear();
 }
 
-bool TElAuthorityKeyIdentifierExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* sequence = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElAuthorityKeyIdentifierExtension::Decode(const ParsedValue& value) {
+  const auto* sequence = der::Constructed(value.element, der::kSequence);
   if (sequence == nullptr) return false;
   for (int i = 0; i < sequence->ChildCount(); ++i) {
     const asn1::TElASN1CustomTag* field = sequence->ChildAt(i);
@@ -57,9 +56,8 @@ void TElSubjectKeyIdentifierExtension::Clear() {
   KeyIdentifier.clear();
 }
 
-bool TElSubjectKeyIdentifierExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* key = der::Primitive(der::ParseSingleElement(root, value), der::kOctetString);
+bool TElSubjectKeyIdentifierExtension::Decode(const ParsedValue& value) {
+  const auto* key = der::Primitive(value.element, der::kOctetString);
   if (key == nullptr) return false;
   KeyIdentifier = der::Content(*key);
   return true;

@@ -22,7 +22,7 @@ class TElAuthorityKeyIdentifierExtension : public TElCustomExtension {
   Bytes AuthorityCertSerial;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 // SubjectKeyIdentifier ::= OCTET STRING
@@ -35,7 +35,7 @@ class TElSubjectKeyIdentifierExtension : public TElCustomExtension {
   Bytes KeyIdentifier;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 }  // namespace kwz::x509

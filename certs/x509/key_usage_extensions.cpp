@@ -31,9 +31,8 @@ void TElKeyUsageExtension::Clear() {
   KeyCertSign = CRLSign = EncipherOnly = DecipherOnly = false;
 }
 
-bool TElKeyUsageExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* bits = der::Primitive(der::ParseSingleElement(root, value), der::kBitString);
+bool TElKeyUsageExtension::Decode(const ParsedValue& value) {
+  const auto* bits = der::Primitive(value.element, der::kBitString);
   if (bits == nullptr) return false;
   const std::uint8_t first = BitOctet(der::ContentView(*bits), 1);
   DigitalSignature = first & 0x80;
@@ -56,9 +55,8 @@ void TElExtendedKeyUsageExtension::Clear() {
   CustomUsages.clear();
 }
 
-bool TElExtendedKeyUsageExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* sequence = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElExtendedKeyUsageExtension::Decode(const ParsedValue& value) {
+  const auto* sequence = der::Constructed(value.element, der::kSequence);
   if (sequence == nullptr) return false;
   for (int i = 0; i < sequence->ChildCount(); ++i) {
     // KeyPurposeId ::= OBJECT IDENTIFIER
@@ -91,9 +89,8 @@ void TElPrivateKeyUsagePeriodExtension::Clear() {
   NotBefore = NotAfter = 0;
 }
 
-bool TElPrivateKeyUsagePeriodExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* sequence = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElPrivateKeyUsagePeriodExtension::Decode(const ParsedValue& value) {
+  const auto* sequence = der::Constructed(value.element, der::kSequence);
   if (sequence == nullptr) return false;
   try {
     for (int i = 0; i < sequence->ChildCount(); ++i) {
@@ -123,9 +120,8 @@ void TElNetscapeCertTypeExtension::Clear() {
   CertType = 0;
 }
 
-bool TElNetscapeCertTypeExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* bits = der::Primitive(der::ParseSingleElement(root, value), der::kBitString);
+bool TElNetscapeCertTypeExtension::Decode(const ParsedValue& value) {
+  const auto* bits = der::Primitive(value.element, der::kBitString);
   if (bits == nullptr) return false;
   static constexpr std::uint8_t kFlags[][2] = {{0x80, 0x01}, {0x40, 0x02}, {0x20, 0x04}, {0x10, 0x08},
                                                {0x04, 0x10}, {0x02, 0x20}, {0x01, 0x40}};

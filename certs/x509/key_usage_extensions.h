@@ -28,7 +28,7 @@ class TElKeyUsageExtension : public TElCustomExtension {
   bool DecipherOnly = false;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 // ExtKeyUsageSyntax ::= SEQUENCE SIZE (1..MAX) OF KeyPurposeId. An element
@@ -49,7 +49,7 @@ class TElExtendedKeyUsageExtension : public TElCustomExtension {
   std::vector<Bytes> CustomUsages;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 // PrivateKeyUsagePeriod ::= SEQUENCE { notBefore [0] GeneralizedTime
@@ -64,7 +64,7 @@ class TElPrivateKeyUsagePeriodExtension : public TElCustomExtension {
   TDateTime NotAfter = 0;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 // NetscapeCertType ::= BIT STRING, kept as flags: SSL client 0x01, SSL
@@ -79,7 +79,7 @@ class TElNetscapeCertTypeExtension : public TElCustomExtension {
   std::uint8_t CertType = 0;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 }  // namespace kwz::x509

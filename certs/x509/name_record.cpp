@@ -1,5 +1,7 @@
 #include "certs/x509/name_record.h"
 
+#include <string_view>
+
 #include "certs/x509/relative_distinguished_name.h"
 
 namespace kwz::x509 {
@@ -8,21 +10,23 @@ namespace {
 
 constexpr std::uint8_t kBmpString = 0x1E;
 
-// The attribute type (OID content octets) of each field.
-struct FieldByType {
-  Bytes type;
-  std::string TElNameRecord::*field;
-};
-
-const FieldByType kFields[] = {
-    {{0x55, 0x04, 0x06}, &TElNameRecord::countryName},
-    {{0x55, 0x04, 0x08}, &TElNameRecord::stateOrProvinceName},
-    {{0x55, 0x04, 0x07}, &TElNameRecord::localityName},
-    {{0x55, 0x04, 0x0A}, &TElNameRecord::organizationName},
-    {{0x55, 0x04, 0x0B}, &TElNameRecord::organizationalUnitName},
-    {{0x55, 0x04, 0x03}, &TElNameRecord::commonName},
-    {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x01}, &TElNameRecord::emailAddress},
-};
+// The field of an attribute type (OID content octets), or null for a type
+// the record does not show.
+std::string* FieldOf(TElNameRecord& record, const std::string& type) {
+  static constexpr std::string_view kEmailAddress("\x2A\x86\x48\x86\xF7\x0D\x01\x09\x01", 9);
+  if (type.size() == 3 && type[0] == '\x55' && type[1] == '\x04') {  // 2.5.4.x
+    switch (type[2]) {
+      case 0x06: return &record.countryName;
+      case 0x08: return &record.stateOrProvinceName;
+      case 0x07: return &record.localityName;
+      case 0x0A: return &record.organizationName;
+      case 0x0B: return &record.organizationalUnitName;
+      case 0x03: return &record.commonName;
+    }
+    return nullptr;
+  }
+  return type == kEmailAddress ? &record.emailAddress : nullptr;
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -68,12 +72,13 @@ std::string BmpStringToUtf8(const std::uint8_t* octets, std::size_t count) {
 
 void FillNameRecord(const TElRelativeDistinguishedName& name, TElNameRecord& record) {
   for (int i = 0; i < name.Count(); ++i) {
-    for (const FieldByType& entry : kFields) {
-      if (name.Types(i) != entry.type) continue;
-      const Bytes& value = name.Values(i);
-      record.*entry.field = name.Tags(i) == kBmpString ? BmpStringToUtf8(value.data(), value.size())
-                                                       : std::string(value.begin(), value.end());
-      break;
+    std::string* field = FieldOf(record, name.Types(i));
+    if (field == nullptr) continue;
+    const std::string& value = name.Values(i);
+    if (name.Tags(i) == kBmpString) {
+      *field = BmpStringToUtf8(reinterpret_cast<const std::uint8_t*>(value.data()), value.size());
+    } else {
+      *field = value;
     }
   }
 }

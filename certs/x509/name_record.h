@@ -21,7 +21,12 @@ struct TElNameRecord {
   std::string commonName;
   std::string emailAddress;
 
-  void Clear() { *this = TElNameRecord(); }
+  void Clear() {
+    for (std::string* field : {&countryName, &stateOrProvinceName, &localityName, &organizationName,
+                               &organizationalUnitName, &commonName, &emailAddress}) {
+      field->clear();
+    }
+  }
 };
 
 // Fills record from the attributes of name, in list order: each of the seven

@@ -20,12 +20,10 @@ constexpr std::uint8_t kOidCommonName[] = {0x55, 0x04, 0x03};  // 2.5.4.3
 
 }  // namespace
 
-bool TElNetscapeString::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  if (!root.ParseBytes(value.data(), static_cast<std::int64_t>(value.size()))) return false;
-  const asn1::TElASN1CustomTag* text = root.ChildCount() == 1 ? root.ChildAt(0) : nullptr;
+bool TElNetscapeString::Decode(const ParsedValue& value) {
+  if (!value.parsed) return false;
   for (std::uint8_t type : {der::kPrintableString, der::kIa5String, der::kVisibleString}) {
-    if (const auto* string = der::Primitive(text, type)) Content = der::ContentText(*string);
+    if (const auto* string = der::Primitive(value.element, type)) Content = der::ContentText(*string);
   }
   return true;
 }

@@ -24,7 +24,7 @@ class TElNetscapeString : public TElCustomExtension {
 
  protected:
   using TElCustomExtension::TElCustomExtension;
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 // Netscape base URL, 2.16.840.1.113730.1.2

@@ -60,7 +60,7 @@ inline Bytes Content(const TElASN1SimpleTag& node) {
 }
 inline std::string ContentText(const TElASN1SimpleTag& node) {
   const ByteView view = ContentView(node);
-  return std::string(view.begin(), view.end());
+  return std::string(reinterpret_cast<const char*>(view.data()), view.size());
 }
 
 // The node written out again, identifier and length included.
@@ -100,12 +100,5 @@ class ChildReader {
   const TElASN1ConstrainedTag& node_;
   int index_ = 0;
 };
-
-// The value octets parsed into root; the single top-level element, or null
-// when they do not parse or do not hold exactly one element.
-inline const TElASN1CustomTag* ParseSingleElement(TElASN1ConstrainedTag& root, ByteView value) {
-  if (!root.ParseBytes(value.data(), static_cast<std::int64_t>(value.size()))) return nullptr;
-  return root.ChildCount() == 1 ? root.ChildAt(0) : nullptr;
-}
 
 }  // namespace kwz::x509::der

@@ -69,9 +69,8 @@ bool ReadQualifier(const TElASN1CustomTag* node, TElSinglePolicyInformation& pol
 
 TElCertificatePoliciesExtension::TElCertificatePoliciesExtension() : TElCustomExtension(kOidCertificatePolicies) {}
 
-bool TElCertificatePoliciesExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* policies = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElCertificatePoliciesExtension::Decode(const ParsedValue& value) {
+  const auto* policies = der::Constructed(value.element, der::kSequence);
   if (policies == nullptr) return false;
   for (int i = 0; i < policies->ChildCount(); ++i) {
     const TElASN1ConstrainedTag* information = der::Constructed(policies->ChildAt(i), der::kSequence);
@@ -95,9 +94,8 @@ bool TElCertificatePoliciesExtension::Decode(ByteView value) {
 
 TElPolicyMappingsExtension::TElPolicyMappingsExtension() : TElCustomExtension(kOidPolicyMappings) {}
 
-bool TElPolicyMappingsExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* mappings = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElPolicyMappingsExtension::Decode(const ParsedValue& value) {
+  const auto* mappings = der::Constructed(value.element, der::kSequence);
   if (mappings == nullptr) return false;
   for (int i = 0; i < mappings->ChildCount(); ++i) {
     const TElASN1ConstrainedTag* pair = der::Constructed(mappings->ChildAt(i), der::kSequence);
@@ -119,9 +117,8 @@ void TElPolicyConstraintsExtension::Clear() {
   RequireExplicitPolicy = InhibitPolicyMapping = -1;
 }
 
-bool TElPolicyConstraintsExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* constraints = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElPolicyConstraintsExtension::Decode(const ParsedValue& value) {
+  const auto* constraints = der::Constructed(value.element, der::kSequence);
   if (constraints == nullptr) return false;
   for (int i = 0; i < constraints->ChildCount(); ++i) {
     const TElASN1CustomTag* field = constraints->ChildAt(i);

@@ -40,7 +40,7 @@ class TElCertificatePoliciesExtension : public TElCustomExtension {
   std::vector<std::unique_ptr<TElSinglePolicyInformation>> Policies;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 class TElPolicyMapping : public TPersistent {
@@ -65,7 +65,7 @@ class TElPolicyMappingsExtension : public TElCustomExtension {
   std::vector<std::unique_ptr<TElPolicyMapping>> Mappings;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 // PolicyConstraints ::= SEQUENCE { requireExplicitPolicy [0] SkipCerts
@@ -81,7 +81,7 @@ class TElPolicyConstraintsExtension : public TElCustomExtension {
   std::int32_t InhibitPolicyMapping = -1;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 }  // namespace kwz::x509

@@ -9,6 +9,7 @@
 
 namespace kwz::x509 {
 
+using asn1::Bytes;
 using asn1::TElASN1ConstrainedTag;
 using asn1::TElASN1CustomTag;
 using asn1::TElASN1SimpleTag;
@@ -24,7 +25,15 @@ const TElASN1ConstrainedTag* AttributeTypeAndValue(const TElASN1CustomTag* node)
   return pair;
 }
 
-Bytes TypeOf(const TElASN1ConstrainedTag& pair) { return der::Content(static_cast<const TElASN1SimpleTag&>(*pair.ChildAt(0))); }
+std::string TypeOf(const TElASN1ConstrainedTag& pair) {
+  return der::ContentText(static_cast<const TElASN1SimpleTag&>(*pair.ChildAt(0)));
+}
+
+std::string Text(const Bytes& octets) { return std::string(octets.begin(), octets.end()); }
+
+asn1::ByteView Octets(const std::string& text) {
+  return asn1::ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
 
 }  // namespace
 
@@ -43,12 +52,12 @@ void TElRelativeDistinguishedName::SetCount(int count) {
   while (Count() < count) attributes_.push_back(Attribute{{}, {}, kNoTag, NextGroup()});
 }
 
-int TElRelativeDistinguishedName::Add(Bytes type, Bytes value, std::uint8_t tag) {
+int TElRelativeDistinguishedName::Add(std::string type, std::string value, std::uint8_t tag) {
   attributes_.push_back(Attribute{std::move(type), std::move(value), tag == 0 ? kNoTag : tag, NextGroup()});
   return Count() - 1;
 }
 
-void TElRelativeDistinguishedName::GetValuesByType(const Bytes& type, std::vector<Bytes>* list) const {
+void TElRelativeDistinguishedName::GetValuesByType(const std::string& type, std::vector<std::string>* list) const {
   if (list == nullptr) return;
   list->clear();
   for (const Attribute& attribute : attributes_) {
@@ -60,6 +69,7 @@ void TElRelativeDistinguishedName::GetValuesByType(const Bytes& type, std::vecto
 // RelativeDistinguishedName ::= SET OF AttributeTypeAndValue
 void TElRelativeDistinguishedName::LoadCertificateName(const TElASN1ConstrainedTag& name) {
   Clear();
+  attributes_.reserve(static_cast<std::size_t>(name.ChildCount()));  // most SETs hold one attribute
   for (int s = 0; s < name.ChildCount(); ++s) {
     const TElASN1ConstrainedTag* set = der::Constructed(name.ChildAt(s), der::kSet);
     if (set == nullptr) throw EElCertificateError(kMsgInvalidCertificateData);
@@ -67,11 +77,18 @@ void TElRelativeDistinguishedName::LoadCertificateName(const TElASN1ConstrainedT
       const TElASN1ConstrainedTag* pair = AttributeTypeAndValue(set->ChildAt(e));
       if (pair == nullptr) throw EElCertificateError(kMsgInvalidCertificateData);
       const TElASN1CustomTag& value = *pair->ChildAt(1);
-      // A constructed value is kept whole, identifier and length included.
-      const int index = value.IsConstructedNode()
-                            ? Add(TypeOf(*pair), der::Encoding(value), 0)
-                            : Add(TypeOf(*pair), der::Content(static_cast<const TElASN1SimpleTag&>(value)), value.Identifier);
-      attributes_[static_cast<std::size_t>(index)].group = s;
+      Attribute& attribute = attributes_.emplace_back();
+      const asn1::ByteView type = der::ContentView(static_cast<const TElASN1SimpleTag&>(*pair->ChildAt(0)));
+      attribute.type.assign(reinterpret_cast<const char*>(type.data()), type.size());
+      if (value.IsConstructedNode()) {
+        // A constructed value is kept whole, identifier and length included.
+        attribute.value = Text(der::Encoding(value));
+      } else {
+        const asn1::ByteView content = der::ContentView(static_cast<const TElASN1SimpleTag&>(value));
+        attribute.value.assign(reinterpret_cast<const char*>(content.data()), content.size());
+        attribute.tag = value.Identifier;
+      }
+      attribute.group = s;
     }
   }
 }
@@ -92,15 +109,15 @@ bool TElRelativeDistinguishedName::LoadFromTag(const TElASN1CustomTag& name, boo
       const Bytes encoding = der::Encoding(*pair->ChildAt(1));
       TElASN1ConstrainedTag reread;
       reread.ParseBytes(encoding.data(), static_cast<std::int64_t>(encoding.size()));
-      Bytes value;
+      std::string value;
       std::uint8_t tag;
       if (reread.ChildCount() > 0) {
         TElASN1CustomTag& first = *reread.ChildAt(0);
         first.EmitHeader = false;
-        value = der::Encoding(first);
+        value = Text(der::Encoding(first));
         tag = encoding[0];
       } else {
-        value = encoding;
+        value = Text(encoding);
         tag = pair->ChildAt(1)->Identifier;
       }
       const int index = Add(TypeOf(*pair), std::move(value), tag);
@@ -123,10 +140,10 @@ bool TElRelativeDistinguishedName::SaveToTag(TElASN1ConstrainedTag& node) const 
     pair.Identifier = der::kSequence;
     auto& type = static_cast<TElASN1SimpleTag&>(*pair.ChildAt(pair.AppendChild(false)));
     type.Identifier = der::kObjectIdentifier;
-    type.SetContent(attribute.type);
+    type.SetContent(Octets(attribute.type));
     auto& value = static_cast<TElASN1SimpleTag&>(*pair.ChildAt(pair.AppendChild(false)));
     value.Identifier = attribute.tag;
-    value.SetContent(attribute.value);
+    value.SetContent(Octets(attribute.value));
   }
   return true;
 }

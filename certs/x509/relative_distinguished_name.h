@@ -3,18 +3,17 @@
 // list of attributes in encoding order. Each attribute keeps its type (the
 // OID content octets), its value octets, the identifier octet of its value
 // and the number of the SET it came from; attributes of one multi-valued
-// relative distinguished name share that number.
+// relative distinguished name share that number. Types and values are 8-bit
+// strings holding the octets as encoded.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "certs/asn1/bytes.h"
 #include "certs/asn1/constrained_tag.h"
 #include "runtime/persistent.h"
 
 namespace kwz::x509 {
-
-using asn1::Bytes;
 
 class TElRelativeDistinguishedName : public TPersistent {
  public:
@@ -30,23 +29,23 @@ class TElRelativeDistinguishedName : public TPersistent {
 
   // One attribute's fields; an index outside 0 .. Count() - 1 raises
   // EListError.
-  const Bytes& Types(int index) const { return At(index).type; }
-  const Bytes& Values(int index) const { return At(index).value; }
+  const std::string& Types(int index) const { return At(index).type; }
+  const std::string& Values(int index) const { return At(index).value; }
   std::uint8_t Tags(int index) const { return At(index).tag; }
   std::int32_t Groups(int index) const { return At(index).group; }
-  void SetTypes(int index, Bytes type) { At(index).type = std::move(type); }
-  void SetValues(int index, Bytes value) { At(index).value = std::move(value); }
+  void SetTypes(int index, std::string type) { At(index).type = std::move(type); }
+  void SetValues(int index, std::string value) { At(index).value = std::move(value); }
   void SetTags(int index, std::uint8_t tag) { At(index).tag = tag; }
   void SetGroups(int index, std::int32_t group) { At(index).group = group; }
 
   // Appends an attribute in a group of its own (one more than the last
   // attribute's, 0 for the first) and returns its index; tag 0 is kept as 4.
-  int Add(Bytes type, Bytes value, std::uint8_t tag);
+  int Add(std::string type, std::string value, std::uint8_t tag);
   void Clear() noexcept { attributes_.clear(); }
 
   // Clears list, then appends the value of every attribute of that type.
   // Does nothing without a list.
-  void GetValuesByType(const Bytes& type, std::vector<Bytes>* list) const;
+  void GetValuesByType(const std::string& type, std::vector<std::string>* list) const;
 
   // Decodes a certificate's Name SEQUENCE (already checked to be one).
   // Raises EElCertificateError "Invalid certificate data" on a malformed
@@ -72,8 +71,8 @@ class TElRelativeDistinguishedName : public TPersistent {
 
  private:
   struct Attribute {
-    Bytes type;
-    Bytes value;
+    std::string type;
+    std::string value;
     std::uint8_t tag = kNoTag;
     std::int32_t group = 0;
   };

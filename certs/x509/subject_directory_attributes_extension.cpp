@@ -11,9 +11,8 @@ constexpr std::uint8_t kOidSubjectDirectoryAttributes[] = {0x55, 0x1D, 0x09};  /
 TElSubjectDirectoryAttributesExtension::TElSubjectDirectoryAttributesExtension()
     : TElCustomExtension(kOidSubjectDirectoryAttributes) {}
 
-bool TElSubjectDirectoryAttributesExtension::Decode(ByteView value) {
-  asn1::TElASN1ConstrainedTag root;
-  const auto* attributes = der::Constructed(der::ParseSingleElement(root, value), der::kSequence);
+bool TElSubjectDirectoryAttributesExtension::Decode(const ParsedValue& value) {
+  const auto* attributes = der::Constructed(value.element, der::kSequence);
   if (attributes == nullptr) return true;
   for (int i = 0; i < attributes->ChildCount(); ++i) {
     const auto* attribute = der::Constructed(attributes->ChildAt(i), der::kSequence);

@@ -27,7 +27,7 @@ class TElSubjectDirectoryAttributesExtension : public TElCustomExtension {
   std::vector<Attribute> Attributes;
 
  protected:
-  bool Decode(ByteView value) override;
+  bool Decode(const ParsedValue& value) override;
 };
 
 }  // namespace kwz::x509

@@ -16,7 +16,12 @@ using TDateTime = double;
 
 class TElSubjectPublicKeyInfo {
  public:
-  void Clear() { *this = TElSubjectPublicKeyInfo(); }
+  void Clear() {
+    Parameters.reset();
+    Algorithm.reset();
+    PublicKeyAlgorithm = kKindOther;
+    KeyOctets.clear();
+  }
 
   // The parameters built from the key's algorithm identifier (may be null).
   std::unique_ptr<TElEncryptionParameters> Parameters;
@@ -29,7 +34,16 @@ class TElSubjectPublicKeyInfo {
 
 class TElTBSCertificate {
  public:
-  void Clear() { *this = TElTBSCertificate(); }
+  void Clear() {
+    Version = 3;
+    SerialNumber.clear();
+    SignatureParameters.reset();
+    TBSSignatureAlgorithm.reset();
+    NotBefore = NotAfter = 0;
+    SubjectPublicKeyInfo.Clear();
+    IssuerUniqueID.clear();
+    SubjectUniqueID.clear();
+  }
 
   std::uint8_t Version = 3;
   // The INTEGER content octets, 00 put in front of a first octet of 0x80 or

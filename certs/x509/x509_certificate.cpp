@@ -13,15 +13,7 @@
 
 namespace kwz::x509 {
 
-TElX509Certificate::TElX509Certificate(TComponent* owner)
-    : TComponent(owner),
-      tbs_(std::make_unique<TElTBSCertificate>()),
-      pssParameters_(std::make_unique<TElRSAPSSSignParameters>()),
-      oaepParameters_(std::make_unique<TElRSAOAEPEncryptionParameters>()),
-      ecParameters_(std::make_unique<TElECParameters>()),
-      buffer_(std::make_unique<std::uint8_t[]>(kInitialBufferSize)),
-      bufferCapacity_(kInitialBufferSize),
-      extensions_(std::make_unique<TElCertificateExtensions>()) {}
+TElX509Certificate::TElX509Certificate(TComponent* owner) : TComponent(owner) {}
 
 TElX509Certificate::~TElX509Certificate() = default;
 
@@ -55,19 +47,20 @@ void TElX509Certificate::ClearContent() {
   signatureAlgorithm_.reset();
   serialNumberAdjusted_ = false;
   StoreKeyAttached = 0;
-  tbs_->Clear();
-  extensions_->Clear();
+  tbs_.Clear();
+  extensions_.Clear();
 }
 
 void TElX509Certificate::StoreEncoding(asn1::ByteView der) {
   const auto size = static_cast<std::int32_t>(der.size());
   if (size > bufferCapacity_) {
-    auto larger = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(size));
-    if (size > 0) std::memcpy(larger.get(), der.data(), der.size());
-    buffer_ = std::move(larger);
+    auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    std::memcpy(larger.get(), der.data(), der.size());
+    largerBuffer_ = std::move(larger);
+    buffer_ = largerBuffer_.get();
     bufferCapacity_ = size;
   } else if (size > 0) {
-    std::memmove(buffer_.get(), der.data(), der.size());  // der may be this buffer
+    std::memmove(buffer_, der.data(), der.size());  // der may be this buffer
   }
   encodedLength_ = size;
 }
@@ -77,14 +70,14 @@ bool TElX509Certificate::SaveEncoded(std::uint8_t* buffer, std::uint16_t& size) 
     size = static_cast<std::uint16_t>(encodedLength_);
     return false;
   }
-  if (encodedLength_ > 0) std::memcpy(buffer, buffer_.get(), static_cast<std::size_t>(encodedLength_));
+  if (encodedLength_ > 0) std::memcpy(buffer, buffer_, static_cast<std::size_t>(encodedLength_));
   size = static_cast<std::uint16_t>(encodedLength_);
   return true;
 }
 
 void TElX509Certificate::CopyInto(TElX509Certificate* destination, bool withPrivateKey) const {
   if (encodedLength_ == 0 || destination == nullptr) return;
-  const Bytes encoding(buffer_.get(), buffer_.get() + encodedLength_);
+  const Bytes encoding(buffer_, buffer_ + encodedLength_);
   std::unique_ptr<TElPublicKeyMaterial> key = publicKeyMaterial_ ? publicKeyMaterial_->Clone() : nullptr;
   const std::int32_t storeKeyAttached = StoreKeyAttached;
   const std::string storeName = StoreName;
@@ -111,25 +104,25 @@ void TElX509Certificate::AssignTo(TPersistent* destination) const {
 bool TElX509Certificate::IsSelfSigned() const {
   if (!SameName(issuerRdn_, subjectRdn_)) return false;
   constexpr std::uint32_t kBothKeyIdentifiers = kExtAuthorityKeyIdentifier | kExtSubjectKeyIdentifier;
-  if ((extensions_->Included & kBothKeyIdentifiers) != kBothKeyIdentifiers) return true;
-  return extensions_->AuthorityKeyIdentifier.KeyIdentifier == extensions_->SubjectKeyIdentifier.KeyIdentifier;
+  if ((extensions_.Included & kBothKeyIdentifiers) != kBothKeyIdentifiers) return true;
+  return extensions_.AuthorityKeyIdentifier.KeyIdentifier == extensions_.SubjectKeyIdentifier.KeyIdentifier;
 }
 
 std::array<std::uint8_t, 16> TElX509Certificate::FingerprintMD5() const {
-  return Md5(asn1::ByteView(buffer_.get(), static_cast<std::size_t>(encodedLength_)));
+  return Md5(asn1::ByteView(buffer_, static_cast<std::size_t>(encodedLength_)));
 }
 
 std::array<std::uint8_t, 20> TElX509Certificate::FingerprintSHA1() const {
-  return Sha1(asn1::ByteView(buffer_.get(), static_cast<std::size_t>(encodedLength_)));
+  return Sha1(asn1::ByteView(buffer_, static_cast<std::size_t>(encodedLength_)));
 }
 
-std::uint8_t TElX509Certificate::Version() const noexcept { return tbs_->Version; }
-const Bytes& TElX509Certificate::SerialNumber() const noexcept { return tbs_->SerialNumber; }
-TDateTime TElX509Certificate::NotBefore() const noexcept { return tbs_->NotBefore; }
-TDateTime TElX509Certificate::NotAfter() const noexcept { return tbs_->NotAfter; }
+std::uint8_t TElX509Certificate::Version() const noexcept { return tbs_.Version; }
+const Bytes& TElX509Certificate::SerialNumber() const noexcept { return tbs_.SerialNumber; }
+TDateTime TElX509Certificate::NotBefore() const noexcept { return tbs_.NotBefore; }
+TDateTime TElX509Certificate::NotAfter() const noexcept { return tbs_.NotAfter; }
 
 std::int32_t TElX509Certificate::PublicKeyAlgorithm() const noexcept {
-  return tbs_->SubjectPublicKeyInfo.PublicKeyAlgorithm;
+  return tbs_.SubjectPublicKeyInfo.PublicKeyAlgorithm;
 }
 
 std::int32_t TElX509Certificate::SignatureAlgorithmCode() const noexcept {

@@ -11,10 +11,13 @@
 #include <string>
 
 #include "certs/asn1/bytes.h"
+#include "certs/x509/certificate_extensions.h"
 #include "certs/x509/crypto_provider.h"
+#include "certs/x509/encryption_parameters.h"
 #include "certs/x509/name_record.h"
 #include "certs/x509/public_key_material.h"
 #include "certs/x509/relative_distinguished_name.h"
+#include "certs/x509/tbs_certificate.h"
 #include "runtime/persistent.h"
 
 namespace kwz::asn1 {
@@ -30,14 +33,6 @@ using asn1::Bytes;
 
 // Whole days since 30 December 1899 00:00, the time of day as the fraction.
 using TDateTime = double;
-
-class TElTBSCertificate;
-class TElCertificateExtensions;
-class TElAlgorithmIdentifier;
-class TElEncryptionParameters;
-class TElRSAPSSSignParameters;
-class TElRSAOAEPEncryptionParameters;
-class TElECParameters;
 
 class TElX509Certificate : public TComponent {
  public:
@@ -105,8 +100,8 @@ class TElX509Certificate : public TComponent {
   // The signatureValue without its unused-bits octet.
   const Bytes& Signature() const noexcept { return signature_; }
 
-  const TElTBSCertificate& TBSCertificate() const noexcept { return *tbs_; }
-  const TElCertificateExtensions& Extensions() const noexcept { return *extensions_; }
+  const TElTBSCertificate& TBSCertificate() const noexcept { return tbs_; }
+  const TElCertificateExtensions& Extensions() const noexcept { return extensions_; }
 
   // Key kind code: 0 RSA, 4 DSA, 6 DH, 11 RSA-PSS, 12 RSA-OAEP, 21 EC,
   // 0xFFFF other.
@@ -117,12 +112,12 @@ class TElX509Certificate : public TComponent {
   TElPublicKeyMaterial* PublicKeyMaterial() const noexcept { return publicKeyMaterial_.get(); }
   // Copies of the subject key's parameters, filled for RSA-PSS, RSA-OAEP and
   // EC keys.
-  const TElRSAPSSSignParameters& RSAPSSParameters() const noexcept { return *pssParameters_; }
-  const TElRSAOAEPEncryptionParameters& RSAOAEPParameters() const noexcept { return *oaepParameters_; }
-  const TElECParameters& ECParameters() const noexcept { return *ecParameters_; }
+  const TElRSAPSSSignParameters& RSAPSSParameters() const noexcept { return pssParameters_; }
+  const TElRSAOAEPEncryptionParameters& RSAOAEPParameters() const noexcept { return oaepParameters_; }
+  const TElECParameters& ECParameters() const noexcept { return ecParameters_; }
 
   // The stored encoding: CertificateSize() octets at CertificateBinary().
-  const std::uint8_t* CertificateBinary() const noexcept { return buffer_.get(); }
+  const std::uint8_t* CertificateBinary() const noexcept { return buffer_; }
   std::int32_t CertificateSize() const noexcept { return encodedLength_; }
   // The TBSCertificate element (header and content) within the encoding.
   std::int32_t TBSOffset() const noexcept { return tbsOffset_; }
@@ -147,22 +142,26 @@ class TElX509Certificate : public TComponent {
   void ParseSubjectPublicKeyInfo(const asn1::TElASN1ConstrainedTag& keyInfo);
   void BuildKeyMaterial();
 
-  std::unique_ptr<TElTBSCertificate> tbs_;
+  TElTBSCertificate tbs_;
   std::unique_ptr<TElEncryptionParameters> signatureParameters_;
   std::unique_ptr<TElAlgorithmIdentifier> signatureAlgorithm_;
-  std::unique_ptr<TElRSAPSSSignParameters> pssParameters_;
-  std::unique_ptr<TElRSAOAEPEncryptionParameters> oaepParameters_;
-  std::unique_ptr<TElECParameters> ecParameters_;
+  TElRSAPSSSignParameters pssParameters_;
+  TElRSAOAEPEncryptionParameters oaepParameters_;
+  TElECParameters ecParameters_;
   Bytes signature_;
   TElNameRecord issuerRecord_;
   TElNameRecord subjectRecord_;
   bool serialNumberAdjusted_ = false;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::int32_t bufferCapacity_ = 0;
+  // The encoding buffer: the object's own 4,096 octets, or a block of
+  // exactly the size of the largest certificate loaded beyond that.
+  std::uint8_t initialBuffer_[kInitialBufferSize];
+  std::unique_ptr<std::uint8_t[]> largerBuffer_;
+  std::uint8_t* buffer_ = initialBuffer_;
+  std::int32_t bufferCapacity_ = kInitialBufferSize;
   std::int32_t encodedLength_ = 0;
   std::uint32_t tbsSize_ = 0;
   std::int32_t tbsOffset_ = 0;
-  std::unique_ptr<TElCertificateExtensions> extensions_;
+  TElCertificateExtensions extensions_;
   TElRelativeDistinguishedName issuerRdn_;
   TElRelativeDistinguishedName subjectRdn_;
   std::unique_ptr<TElPublicKeyMaterial> publicKeyMaterial_;

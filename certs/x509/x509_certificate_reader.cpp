@@ -42,7 +42,7 @@ Bytes UniqueIdentifier(const asn1::TElASN1SimpleTag& node) {
 //   signatureAlgorithm AlgorithmIdentifier, signatureValue BIT STRING }
 void TElX509Certificate::ParseCertificate() {
   TElASN1ConstrainedTag root;
-  if (!root.ParseBytes(buffer_.get(), encodedLength_)) Fail();
+  if (!root.ParseBytes(buffer_, encodedLength_)) Fail();
   // Elements after the Certificate are ignored.
   const TElASN1ConstrainedTag& certificate = Require(der::Constructed(root.ChildAt(0), der::kSequence));
   if (certificate.ChildCount() != 3) Fail();
@@ -63,7 +63,7 @@ void TElX509Certificate::ParseCertificate() {
 }
 
 void TElX509Certificate::ParseTbsCertificate(const TElASN1ConstrainedTag& tbs) {
-  TElTBSCertificate& record = *tbs_;
+  TElTBSCertificate& record = tbs_;
   record.Clear();
   tbsOffset_ = static_cast<std::int32_t>(tbs.StartOffset);
   tbsSize_ = static_cast<std::uint32_t>(tbs.ElementLength);
@@ -136,7 +136,7 @@ void TElX509Certificate::ParseTbsCertificate(const TElASN1ConstrainedTag& tbs) {
 
 // Extensions ::= SEQUENCE SIZE (1..MAX) OF Extension
 void TElX509Certificate::ParseExtensions(const TElASN1ConstrainedTag& extensions) {
-  TElExtensionReader reader(*extensions_, StrictExtensions);
+  TElExtensionReader reader(extensions_, StrictExtensions);
   for (int i = 0; i < extensions.ChildCount(); ++i) {
     // Extension ::= SEQUENCE { extnID OBJECT IDENTIFIER,
     //   critical BOOLEAN DEFAULT FALSE, extnValue OCTET STRING }
@@ -158,7 +158,7 @@ void TElX509Certificate::ParseExtensions(const TElASN1ConstrainedTag& extensions
 //   subjectPublicKey BIT STRING }
 // Every error here is reported as invalid certificate data.
 void TElX509Certificate::ParseSubjectPublicKeyInfo(const TElASN1ConstrainedTag& keyInfo) {
-  TElSubjectPublicKeyInfo& info = tbs_->SubjectPublicKeyInfo;
+  TElSubjectPublicKeyInfo& info = tbs_.SubjectPublicKeyInfo;
   try {
     const TElASN1ConstrainedTag& algorithm = Require(der::Constructed(keyInfo.ChildAt(0), der::kSequence));
     const asn1::TElASN1SimpleTag& key = Require(der::Primitive(keyInfo.ChildAt(1), der::kBitString));
@@ -168,9 +168,9 @@ void TElX509Certificate::ParseSubjectPublicKeyInfo(const TElASN1ConstrainedTag& 
     info.Parameters = info.Algorithm->BuildParameters();
     info.PublicKeyAlgorithm = info.Parameters->KindCode();
     switch (info.PublicKeyAlgorithm) {
-      case kKindRSAPSS: *pssParameters_ = static_cast<const TElRSAPSSSignParameters&>(*info.Parameters); break;
-      case kKindRSAOAEP: *oaepParameters_ = static_cast<const TElRSAOAEPEncryptionParameters&>(*info.Parameters); break;
-      case kKindEC: *ecParameters_ = static_cast<const TElECParameters&>(*info.Parameters); break;
+      case kKindRSAPSS: pssParameters_ = static_cast<const TElRSAPSSSignParameters&>(*info.Parameters); break;
+      case kKindRSAOAEP: oaepParameters_ = static_cast<const TElRSAOAEPEncryptionParameters&>(*info.Parameters); break;
+      case kKindEC: ecParameters_ = static_cast<const TElECParameters&>(*info.Parameters); break;
     }
 
     // The key octets, after an unused-bits octet of 00.
@@ -196,15 +196,18 @@ void TElX509Certificate::ParseSubjectPublicKeyInfo(const TElASN1ConstrainedTag& 
 // cannot be built leaves the certificate without one.
 void TElX509Certificate::BuildKeyMaterial() {
   publicKeyMaterial_.reset();
-  const TElSubjectPublicKeyInfo& info = tbs_->SubjectPublicKeyInfo;
+  const TElSubjectPublicKeyInfo& info = tbs_.SubjectPublicKeyInfo;
   if (info.KeyOctets.empty() || info.Parameters == nullptr) return;
   try {
     switch (info.PublicKeyAlgorithm) {
       case kKindRSA:
       case kKindRSAPSS:
       case kKindRSAOAEP: {
+        // The subject key's octets were read into its parameters just before.
+        const auto& rsa = static_cast<const TElRSAEncryptionParameters&>(*info.Parameters);
         auto key = std::make_unique<TElRSAKeyMaterial>(CryptoProvider);
-        key->LoadPublic(publicKeyBytes_);
+        key->Modulus = rsa.Modulus;
+        key->PublicExponent = rsa.PublicExponent;
         if (const auto* pss = dynamic_cast<const TElRSAPSSSignParameters*>(info.Parameters.get())) {
           key->SaltSize = pss->SaltLength;
           key->HashAlgorithm = pss->HashAlgorithm;

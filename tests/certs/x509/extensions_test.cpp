@@ -27,8 +27,7 @@ std::string Describe(const TElGeneralName& n) {
     case TGeneralNameKind::DirectoryName: {
       std::string out = "dir:";
       for (int i = 0; i < n.DirectoryName.Count(); ++i) {
-        const Bytes& value = n.DirectoryName.Values(i);
-        out += Cat(i ? "," : "", ToHex(n.DirectoryName.Types(i)), "=", std::string(value.begin(), value.end()));
+        out += Cat(i ? "," : "", ToHex(n.DirectoryName.Types(i)), "=", n.DirectoryName.Values(i));
       }
       return out;
     }

@@ -41,7 +41,7 @@ TEST(NameRecord, Fields) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TElRelativeDistinguishedName name;
-    for (const auto& [type, value, tag] : c.attributes) name.Add(type, Text(value), tag);
+    for (const auto& [type, value, tag] : c.attributes) name.Add(Str(type), value, tag);
     TElNameRecord record;
     FillNameRecord(name, record);
     EXPECT_EQ(Describe(record), c.expected);

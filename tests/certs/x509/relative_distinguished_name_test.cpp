@@ -67,7 +67,7 @@ TEST(RelativeDistinguishedName, LoadCertificateName) {
     SCOPED_TRACE(c.name);
     const auto root = Parse(c.der);
     TElRelativeDistinguishedName name;
-    name.Add(Hex("55 04 0B"), Text("left over"), 0x13);
+    name.Add(Str(Hex("55 04 0B")), "left over", 0x13);
     try {
       name.LoadCertificateName(static_cast<const asn1::TElASN1ConstrainedTag&>(*root->ChildAt(0)));
       EXPECT_TRUE(c.valid);
@@ -110,7 +110,7 @@ TEST(RelativeDistinguishedName, LoadFromTagOuterIdentifier) {
   // A [4] holding the SETs directly: refused unless the outer identifier is ignored.
   const auto tagged = Parse(DerElement(0xA4, DerSet({kCnA})));
   TElRelativeDistinguishedName name;
-  name.Add(kOrganization, Text("kept"), 0x13);
+  name.Add(Str(kOrganization), "kept", 0x13);
   EXPECT_FALSE(name.LoadFromTag(*tagged->ChildAt(0), false));
   EXPECT_EQ(name.Count(), 1) << "the list is left as it was";
   EXPECT_TRUE(name.LoadFromTag(*tagged->ChildAt(0), true));
@@ -141,8 +141,8 @@ TEST(RelativeDistinguishedName, SaveToTag) {
 
 TEST(RelativeDistinguishedName, AddCountAndFields) {
   TElRelativeDistinguishedName name;
-  EXPECT_EQ(name.Add(kCommonName, Text("A"), 0), 0);
-  EXPECT_EQ(name.Add(kOrganization, Text("B"), 0x0C), 1);
+  EXPECT_EQ(name.Add(Str(kCommonName), "A", 0), 0);
+  EXPECT_EQ(name.Add(Str(kOrganization), "B", 0x0C), 1);
   EXPECT_EQ(Describe(name), "550403/04/41/0; 55040A/0C/42/1") << "tag 0 kept as 4, a group each";
   name.SetGroups(1, 7);
   name.SetCount(3);
@@ -157,22 +157,22 @@ TEST(RelativeDistinguishedName, AddCountAndFields) {
   }
 
   asn1::TElASN1ConstrainedTag node;
-  name.Add(kCommonName, Text("C"), 0x13);
+  name.Add(Str(kCommonName), "C", 0x13);
   name.SaveToTag(node);
   EXPECT_EQ(ToHex(Encoding(node)), ToHex(Name({Attribute(kCommonName, DerElement(0x04, Text("A"))), Attribute(kCommonName, Printable("C"))})));
 
-  std::vector<Bytes> values{Text("stale")};
-  name.GetValuesByType(kCommonName, &values);
-  EXPECT_EQ(values, (std::vector<Bytes>{Text("A"), Text("C")}));
-  name.GetValuesByType(kCountry, &values);
+  std::vector<std::string> values{"stale"};
+  name.GetValuesByType(Str(kCommonName), &values);
+  EXPECT_EQ(values, (std::vector<std::string>{"A", "C"}));
+  name.GetValuesByType(Str(kCountry), &values);
   EXPECT_TRUE(values.empty());
-  name.GetValuesByType(kCommonName, nullptr);  // no list: nothing happens
+  name.GetValuesByType(Str(kCommonName), nullptr);  // no list: nothing happens
 }
 
 TEST(RelativeDistinguishedName, SameName) {
   auto make = [](std::initializer_list<std::pair<Bytes, const char*>> attributes) {
     auto name = std::make_unique<TElRelativeDistinguishedName>();
-    for (const auto& [type, value] : attributes) name->Add(type, Text(value), 0x13);
+    for (const auto& [type, value] : attributes) name->Add(Str(type), value, 0x13);
     return name;
   };
   const struct {
@@ -196,8 +196,8 @@ TEST(RelativeDistinguishedName, SameName) {
   }
   // The tag counts, the group does not.
   TElRelativeDistinguishedName printable, utf8;
-  printable.Add(kCommonName, Text("A"), 0x13);
-  utf8.Add(kCommonName, Text("A"), 0x0C);
+  printable.Add(Str(kCommonName), "A", 0x13);
+  utf8.Add(Str(kCommonName), "A", 0x0C);
   EXPECT_FALSE(SameName(printable, utf8));
   utf8.SetTags(0, 0x13);
   utf8.SetGroups(0, 5);
@@ -206,9 +206,9 @@ TEST(RelativeDistinguishedName, SameName) {
 
 TEST(RelativeDistinguishedName, AssignAndAssignTo) {
   TElRelativeDistinguishedName source, copy;
-  source.Add(kCommonName, Text("A"), 0x13);
+  source.Add(Str(kCommonName), "A", 0x13);
   source.SetGroups(0, 3);
-  copy.Add(kOrganization, Text("old"), 0x13);
+  copy.Add(Str(kOrganization), "old", 0x13);
   copy.Assign(&source);
   EXPECT_EQ(Describe(copy), Describe(source));
   TElRelativeDistinguishedName other;

@@ -175,7 +175,7 @@ TEST(X509Certificate, GoldenFields) {
   EXPECT_EQ(c.SubjectRecord().commonName, "ANA \xC3\x91 12345678Z") << "the last commonName";
   EXPECT_EQ(c.SubjectRDN().Count(), 3);
   EXPECT_EQ(c.SubjectRDN().Groups(1), 0) << "multi-valued RDN";
-  EXPECT_EQ(c.IssuerRDN().Values(5), Hex("00 41 00 D1")) << "the list keeps the BMPString octets";
+  EXPECT_EQ(ToHex(c.IssuerRDN().Values(5)), "004100D1") << "the list keeps the BMPString octets";
   EXPECT_NEAR(c.NotBefore(), 54788 + 86399.0 / 86400, 1e-9);
   EXPECT_NEAR(c.NotAfter(), 54789.5 + 0.5 / 86400, 1e-9);
   EXPECT_EQ(c.SignatureAlgorithmCode(), kAlgSha256WithRsa);

@@ -25,6 +25,9 @@ using asn1::testing::Hex;
 using asn1::testing::ToHex;
 
 inline Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+// Octets as an 8-bit string, and an 8-bit string's octets in hex.
+inline std::string Str(const Bytes& octets) { return std::string(octets.begin(), octets.end()); }
+inline std::string ToHex(std::string_view text) { return ToHex(Text(text)); }
 
 // The parts one after another. Used instead of chains of std::string +,
 // which trip a false -Wrestrict of GCC 12 at -O3.
