@@ -48,10 +48,6 @@ class TElRSAKeyMaterial : public TElPublicKeyMaterial {
   const char* ClassName() const noexcept override { return "TElRSAKeyMaterial"; }
   std::unique_ptr<TElPublicKeyMaterial> Clone() const override { return std::make_unique<TElRSAKeyMaterial>(*this); }
 
-  // Loads an RSAPublicKey (SEQUENCE { modulus, publicExponent }); raises
-  // EElCertificateError when the octets hold none.
-  void LoadPublic(asn1::ByteView publicKey);
-
   asn1::Bytes Modulus;
   asn1::Bytes PublicExponent;
   // RSA-PSS: salt size and hash; RSA-OAEP: hash and label. 0 and empty otherwise.
