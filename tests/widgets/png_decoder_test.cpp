@@ -38,14 +38,14 @@ Bytes Compress(const Bytes& raw) {
 }
 
 // A PNG file from its header fields and its filtered rows (filter byte first).
-struct PngSpec {
+struct PngLayout {
   uint32_t width = 1, height = 1;
   uint8_t depth = 8, colorType = 6, interlace = 0;
   Bytes rows{};
   Bytes palette{}, trns{};
 };
 
-Bytes Build(const PngSpec& s) {
+Bytes Build(const PngLayout& s) {
   Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   Bytes ihdr;
   PutU32(ihdr, s.width);
@@ -63,7 +63,7 @@ Bytes Build(const PngSpec& s) {
 TEST(PngDecoder, ColourTypesAndDepths) {
   const struct {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     Bytes rgba;
   } cases[] = {
       {"RGBA 8", {2, 1, 8, 6, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8}}, {1, 2, 3, 4, 5, 6, 7, 8}},
@@ -81,9 +81,9 @@ TEST(PngDecoder, ColourTypesAndDepths) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Image image = DecodePng(Build(c.spec));
-    EXPECT_EQ(image.width, static_cast<int>(c.spec.width));
-    EXPECT_EQ(image.height, static_cast<int>(c.spec.height));
+    const Image image = DecodePng(Build(c.layout));
+    EXPECT_EQ(image.width, static_cast<int>(c.layout.width));
+    EXPECT_EQ(image.height, static_cast<int>(c.layout.height));
     EXPECT_EQ(image.rgba, c.rgba);
   }
 }
@@ -103,8 +103,8 @@ TEST(PngDecoder, RowFilters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PngSpec spec{2, 2, 8, 0, 0, c.rows};
-    const Image image = DecodePng(Build(spec));
+    PngLayout layout{2, 2, 8, 0, 0, c.rows};
+    const Image image = DecodePng(Build(layout));
     ASSERT_EQ(image.rgba.size(), 16u);
     EXPECT_EQ(image.rgba[0], 10);
     EXPECT_EQ(image.rgba[4], 20);
@@ -114,9 +114,9 @@ TEST(PngDecoder, RowFilters) {
 }
 
 TEST(PngDecoder, MalformedFilesFailWithAReason) {
-  const PngSpec good{2, 1, 8, 6, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+  const PngLayout good{2, 1, 8, 6, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
   const Bytes file = Build(good);
-  auto with = [](PngSpec s, auto change) {
+  auto with = [](PngLayout s, auto change) {
     change(s);
     return Build(s);
   };
@@ -136,18 +136,18 @@ TEST(PngDecoder, MalformedFilesFailWithAReason) {
       {"cut before IEND", Bytes(file.begin(), file.end() - 12), "truncated"},
       {"bad checksum", corrupted(29, 0xFF), "checksum"},
       {"huge chunk length", corrupted(8, 0x80), "chunk length"},
-      {"zero width", with(good, [](PngSpec& s) { s.width = 0; }), "empty image"},
-      {"too large", with(good, [](PngSpec& s) { s.width = 1u << 20; s.height = 1u << 20; }), "too large"},
-      {"bad depth", with(good, [](PngSpec& s) { s.depth = 4; }), "bit depth"},
-      {"bad colour type", with(good, [](PngSpec& s) { s.colorType = 5; }), "colour type"},
-      {"interlaced", with(good, [](PngSpec& s) { s.interlace = 1; }), "interlaced"},
-      {"too little data", with(good, [](PngSpec& s) { s.rows.pop_back(); }), "too little"},
-      {"too much data", with(good, [](PngSpec& s) { s.rows.push_back(0); }), "too much"},
-      {"bad filter", with(good, [](PngSpec& s) { s.rows[0] = 5; }), "row filter"},
-      {"palette missing", with(good, [](PngSpec& s) { s.colorType = 3; s.rows = {0, 0, 0}; }), "missing palette"},
+      {"zero width", with(good, [](PngLayout& s) { s.width = 0; }), "empty image"},
+      {"too large", with(good, [](PngLayout& s) { s.width = 1u << 20; s.height = 1u << 20; }), "too large"},
+      {"bad depth", with(good, [](PngLayout& s) { s.depth = 4; }), "bit depth"},
+      {"bad colour type", with(good, [](PngLayout& s) { s.colorType = 5; }), "colour type"},
+      {"interlaced", with(good, [](PngLayout& s) { s.interlace = 1; }), "interlaced"},
+      {"too little data", with(good, [](PngLayout& s) { s.rows.pop_back(); }), "too little"},
+      {"too much data", with(good, [](PngLayout& s) { s.rows.push_back(0); }), "too much"},
+      {"bad filter", with(good, [](PngLayout& s) { s.rows[0] = 5; }), "row filter"},
+      {"palette missing", with(good, [](PngLayout& s) { s.colorType = 3; s.rows = {0, 0, 0}; }), "missing palette"},
       {"palette index out of range",
-       with(good, [](PngSpec& s) { s.colorType = 3; s.rows = {0, 0, 1}; s.palette = {1, 2, 3}; }), "out of range"},
-      {"bad palette length", with(good, [](PngSpec& s) { s.colorType = 3; s.rows = {0, 0, 0}; s.palette = {1, 2}; }),
+       with(good, [](PngLayout& s) { s.colorType = 3; s.rows = {0, 0, 1}; s.palette = {1, 2, 3}; }), "out of range"},
+      {"bad palette length", with(good, [](PngLayout& s) { s.colorType = 3; s.rows = {0, 0, 0}; s.palette = {1, 2}; }),
        "bad palette"},
   };
   for (const auto& c : cases) {
@@ -162,7 +162,7 @@ TEST(PngDecoder, MalformedFilesFailWithAReason) {
 }
 
 TEST(PngDecoder, CorruptDeflateData) {
-  PngSpec spec{2, 1, 8, 6, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+  PngLayout layout{2, 1, 8, 6, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
   Bytes file{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   Bytes ihdr;
   PutU32(ihdr, 2);
@@ -175,8 +175,8 @@ TEST(PngDecoder, CorruptDeflateData) {
 }
 
 TEST(PngDecoder, EveryTruncationOfAFileFails) {
-  PngSpec spec{3, 2, 8, 2, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
-  const Bytes file = Build(spec);
+  PngLayout layout{3, 2, 8, 2, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+  const Bytes file = Build(layout);
   for (size_t n = 0; n < file.size(); ++n) {
     SCOPED_TRACE(n);
     EXPECT_THROW(DecodePng(Bytes(file.begin(), file.begin() + static_cast<ptrdiff_t>(n))), EInvalidPicture);
