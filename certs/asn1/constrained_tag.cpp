@@ -1,6 +1,7 @@
 #include "certs/asn1/constrained_tag.h"
 
 #include <cstring>
+#include <new>
 
 #include "certs/asn1/der_encoder.h"
 #include "certs/asn1/simple_tag.h"
@@ -36,43 +37,47 @@ bool TElASN1ConstrainedTag::ParseStream(Stream& stream, std::int64_t length) {
 
 int TElASN1ConstrainedTag::AppendChild(bool constructed) {
   if (constructed) {
-    children_.push_back(std::make_unique<TElASN1ConstrainedTag>());
+    children_.Append(std::make_unique<TElASN1ConstrainedTag>());
   } else {
-    children_.push_back(std::make_unique<TElASN1SimpleTag>());
+    children_.Append(std::make_unique<TElASN1SimpleTag>());
   }
   return ChildCount() - 1;
 }
 
 TElASN1CustomTag* TElASN1ConstrainedTag::ChildAt(int index) const {
   if (index < 0 || index >= ChildCount()) return nullptr;
-  return children_[static_cast<std::size_t>(index)].get();
+  return children_[index];
 }
 
 bool TElASN1ConstrainedTag::DeleteChild(int index) {
   if (index < 0 || index >= ChildCount()) return false;
   // The open chain starts at a child of this node; freeing that child ends it.
-  if (!openIndefinite_.empty() && openIndefinite_.front() == children_[static_cast<std::size_t>(index)].get()) {
-    openIndefinite_.clear();
+  if (openIndefinite_ && !openIndefinite_->empty() && openIndefinite_->front() == children_[index]) {
+    openIndefinite_->clear();
   }
-  children_.erase(children_.begin() + index);
+  children_.Erase(index);
   return true;
 }
 
 void TElASN1ConstrainedTag::ClearChildren() {
-  openIndefinite_.clear();  // every entry is a descendant being freed
-  for (auto& child : children_) child.reset();
-  children_.clear();
-  arena_.reset();  // no node lives in it any more
+  openIndefinite_.reset();  // every entry is a descendant being freed
+  children_.Clear();  // before the arena: the list's storage may be there
+  arena_.reset();     // and with it the nodes loaded into this one
 }
 
 void TElASN1ConstrainedTag::ResetNode() {
   ClearChildren();
-  openIndefinite_.clear();
+  openIndefinite_.reset();
+}
+
+const std::vector<TElASN1ConstrainedTag*>& TElASN1ConstrainedTag::OpenIndefinite() const noexcept {
+  static const std::vector<TElASN1ConstrainedTag*> kNoneOpen;
+  return openIndefinite_ ? *openIndefinite_ : kNoneOpen;
 }
 
 bool TElASN1ConstrainedTag::JoinChildContents(std::uint8_t* buffer, std::int64_t& size) const {
   std::int64_t total = 0;
-  for (const auto& child : children_) {
+  for (const TElASN1CustomTag* child : children_) {
     if (child->IsConstructedNode()) return false;
     total += static_cast<const TElASN1SimpleTag&>(*child).DataSource.Size();
   }
@@ -81,7 +86,7 @@ bool TElASN1ConstrainedTag::JoinChildContents(std::uint8_t* buffer, std::int64_t
     return false;
   }
   std::int64_t written = 0;
-  for (const auto& child : children_) {
+  for (const TElASN1CustomTag* child : children_) {
     const auto& source = static_cast<const TElASN1SimpleTag&>(*child).DataSource;
     written += source.ReadSlice(buffer + written, source.Size(), 0);
   }
@@ -89,4 +94,42 @@ bool TElASN1ConstrainedTag::JoinChildContents(std::uint8_t* buffer, std::int64_t
   return true;
 }
 
+namespace detail {
+
+namespace {
+
+// Runs the destructors that the nodes in [first, last) need. A first pass,
+// without a turn per node, tells whether any does: as loaded, none.
+template <class Node, class NeedsDestructor>
+void FreeNodesInArena(std::uint8_t* first, std::uint8_t* last, NeedsDestructor needsDestructor) noexcept {
+  bool any = false;
+  for (std::uint8_t* slot = first; slot != last; slot += sizeof(Node)) {
+    any |= needsDestructor(*std::launder(reinterpret_cast<Node*>(slot)));
+  }
+  for (std::uint8_t* slot = first; any && slot != last; slot += sizeof(Node)) {
+    auto* node = std::launder(reinterpret_cast<Node*>(slot));
+    if (needsDestructor(*node)) node->Node::~Node();
+  }
+  ReleaseArenaBlock(first, static_cast<std::size_t>(last - first));
+}
+
+}  // namespace
+
+// A node as loaded holds no memory of its own: its child list and its
+// content are in the arena, and nothing else is set. Only a node changed
+// since (a content or long tag number set, a child appended, a load into
+// it) needs its destructor run. (Bitwise or: no turn per field.)
+void FreeArenaConstructed(std::uint8_t* first, std::uint8_t* last) noexcept {
+  FreeNodesInArena<TElASN1ConstrainedTag>(first, last, [](const TElASN1ConstrainedTag& node) {
+    return (node.LongTagNumber.data() != nullptr) | node.HoldsMemory();
+  });
+}
+
+void FreeArenaPrimitives(std::uint8_t* first, std::uint8_t* last) noexcept {
+  FreeNodesInArena<TElASN1SimpleTag>(first, last, [](const TElASN1SimpleTag& node) {
+    return (node.LongTagNumber.data() != nullptr) | node.DataSource.HoldsMemory();
+  });
+}
+
+}  // namespace detail
 }  // namespace kwz::asn1

@@ -7,8 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "certs/asn1/load_arena.h"
+#include "certs/asn1/child_list.h"
 #include "certs/asn1/custom_tag.h"
+#include "certs/asn1/load_arena.h"
 
 namespace kwz::asn1 {
 
@@ -38,7 +39,7 @@ class TElASN1ConstrainedTag : public TElASN1CustomTag {
   int AppendChild(bool constructed);
   // The child at index (borrowed), or nullptr outside 0 .. ChildCount() - 1.
   TElASN1CustomTag* ChildAt(int index) const;
-  int ChildCount() const noexcept { return static_cast<int>(children_.size()); }
+  int ChildCount() const noexcept { return children_.Size(); }
   // Frees the child at index and closes the gap; false outside the range.
   bool DeleteChild(int index);
   // Frees all children, first to last.
@@ -53,7 +54,7 @@ class TElASN1ConstrainedTag : public TElASN1CustomTag {
   // Children read in the indefinite-length form whose end-of-contents marker
   // has not been met yet, outermost first (borrowed). The next load into
   // this node goes on filling the innermost.
-  const std::vector<TElASN1ConstrainedTag*>& OpenIndefinite() const noexcept { return openIndefinite_; }
+  const std::vector<TElASN1ConstrainedTag*>& OpenIndefinite() const noexcept;
 
   // Loading from a stream leaves primitive contents longer than this in the
   // stream (0 = off); copied to every constructed child that loading creates.
@@ -61,19 +62,22 @@ class TElASN1ConstrainedTag : public TElASN1CustomTag {
 
  private:
   friend class detail::TreeBuilder;
+  friend void detail::FreeArenaConstructed(std::uint8_t* first, std::uint8_t* last) noexcept;
 
-  using ChildList = std::vector<std::unique_ptr<TElASN1CustomTag>,
-                                detail::ArenaAllocator<std::unique_ptr<TElASN1CustomTag>>>;
-
-  // A node created by a load: its child list lives in that load's arena.
-  explicit TElASN1ConstrainedTag(detail::LoadArena* arena) : children_(ChildList::allocator_type(arena)) {}
+  // Memory outside the arena that a loaded node comes to hold when it is
+  // changed: a child from the heap, a child list there, an arena of its own
+  // or an open chain.
+  bool HoldsMemory() const noexcept {
+    return children_.HoldsMemory() || arena_ != nullptr || openIndefinite_ != nullptr;
+  }
 
   // Memory of what loads into this node create, with the private copies of
   // their input that primitive contents point into. Declared before the
   // children, so that the children go first.
-  std::unique_ptr<detail::LoadArena> arena_;
-  ChildList children_;
-  std::vector<TElASN1ConstrainedTag*> openIndefinite_;
+  detail::LoadArenaPtr arena_;
+  detail::ChildList children_;
+  // Made by the first element in the indefinite form that a load meets.
+  std::unique_ptr<std::vector<TElASN1ConstrainedTag*>> openIndefinite_;
 };
 
 }  // namespace kwz::asn1

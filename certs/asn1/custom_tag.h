@@ -4,11 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "certs/asn1/load_arena.h"
 #include "certs/asn1/bytes.h"
 #include "runtime/stream.h"
 
 namespace kwz::asn1 {
+
+namespace detail {
+class ChildList;
+class TreeBuilder;
+}
 
 class TElASN1CustomTag {
  public:
@@ -16,17 +20,6 @@ class TElASN1CustomTag {
   TElASN1CustomTag(const TElASN1CustomTag&) = delete;
   TElASN1CustomTag& operator=(const TElASN1CustomTag&) = delete;
   virtual ~TElASN1CustomTag() = default;
-
-  // A node's memory comes from the heap, or from the arena of the node that
-  // loaded it (see load_arena.h); deleting a node handles both. So nodes are
-  // made with new, std::make_unique or as local objects, never with ::new.
-  static void* operator new(std::size_t size) { return detail::AllocateNode(size, nullptr); }
-  static void* operator new(std::size_t size, detail::LoadArena& arena) {
-    return detail::AllocateNode(size, &arena);
-  }
-  static void operator delete(void* node, std::size_t size) noexcept { detail::FreeNode(node, size); }
-  // Used only when a constructor raises inside the arena form of new.
-  static void operator delete(void* node, detail::LoadArena&) noexcept { detail::FreeNode(node, 0); }
 
   virtual bool IsConstructedNode() const { return false; }
   // Octets that EncodeToBytes writes.
@@ -52,6 +45,14 @@ class TElASN1CustomTag {
   bool EmitHeader = true;
   // Read in, and written in, the indefinite-length form.
   bool IndefiniteLength = false;
+
+ private:
+  // (Here, in the room the one-octet fields leave before the next field.)
+  // The node lives in the arena of the node that loaded it rather than on
+  // the heap: its parent does not free it, the arena does.
+  bool inArena_ = false;
+
+ public:
   // Offset of the identifier octet in the input of the outermost load.
   std::int64_t StartOffset = 0;
   // Header and content octets as read (for a BIT STRING including the
@@ -64,6 +65,10 @@ class TElASN1CustomTag {
   // A tag number of 31 or more, big-endian (leading zero octets allowed);
   // used when the low five bits of Identifier are all ones.
   Bytes LongTagNumber;
+
+ private:
+  friend class detail::ChildList;
+  friend class detail::TreeBuilder;
 };
 
 }  // namespace kwz::asn1

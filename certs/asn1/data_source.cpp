@@ -12,23 +12,31 @@ void TElASN1DataSource::SetOctets(const void* buffer, std::int64_t length) {
   SetOctets(length > 0 ? Bytes(octets, octets + length) : Bytes());
 }
 
+TElASN1DataSource::Held& TElASN1DataSource::GetHeld() {
+  if (!held_) held_ = std::make_unique<Held>();
+  return *held_;
+}
+
 void TElASN1DataSource::SetOctets(Bytes&& octets) {
-  owned_ = std::move(octets);
-  SetLoadedOctets(owned_.data(), static_cast<std::int64_t>(owned_.size()));
+  Held& held = GetHeld();
+  held.owned = std::move(octets);
+  held.stream = nullptr;
+  held.windowOffset = 0;
+  octets_ = held.owned.data();
+  size_ = static_cast<std::int64_t>(held.owned.size());
 }
 
 void TElASN1DataSource::SetStreamWindow(Stream& stream, std::int64_t offset, std::int64_t length) {
-  kind_ = Kind::StreamWindow;
+  Held& held = GetHeld();
+  held.owned = Bytes();
+  held.stream = &stream;
+  held.windowOffset = offset;
   octets_ = nullptr;
-  size_ = 0;
-  owned_ = Bytes();
-  stream_ = &stream;
-  windowOffset_ = offset;
-  windowLength_ = length != 0 ? length : std::max<std::int64_t>(stream.Size() - offset, 0);
+  size_ = length != 0 ? length : std::max<std::int64_t>(stream.Size() - offset, 0);
 }
 
 ByteView TElASN1DataSource::MemoryView() const noexcept {
-  if (kind_ != Kind::Memory || size_ == 0) return {};
+  if (WindowStream() != nullptr || size_ == 0) return {};
   return {octets_, static_cast<std::size_t>(size_)};
 }
 
@@ -42,15 +50,16 @@ std::int64_t TElASN1DataSource::ReadSlice(void* destination, std::int64_t count,
                                           std::int64_t position) const {
   if (count <= 0 || position < 0 || position >= Size()) return 0;
   const std::int64_t n = std::min(count, Size() - position);
-  if (kind_ == Kind::Memory) {
+  Stream* stream = WindowStream();
+  if (stream == nullptr) {
     std::memcpy(destination, octets_ + position, static_cast<std::size_t>(n));
     return n;
   }
-  stream_->Seek(windowOffset_ + position, SeekOrigin::Begin);
+  stream->Seek(held_->windowOffset + position, SeekOrigin::Begin);
   auto* out = static_cast<std::uint8_t*>(destination);
   std::int64_t done = 0;
   while (done < n) {
-    const std::int64_t got = stream_->Read(out + done, n - done);
+    const std::int64_t got = stream->Read(out + done, n - done);
     if (got <= 0) break;
     done += got;
   }
@@ -59,10 +68,10 @@ std::int64_t TElASN1DataSource::ReadSlice(void* destination, std::int64_t count,
 
 void TElASN1DataSource::CopyFrom(const TElASN1DataSource& other) {
   if (&other == this) return;
-  if (other.kind_ == Kind::Memory) {
-    SetOctets(other.MemoryView());
+  if (Stream* stream = other.WindowStream()) {
+    SetStreamWindow(*stream, other.WindowOffset(), other.size_);
   } else {
-    SetStreamWindow(*other.stream_, other.windowOffset_, other.windowLength_);
+    SetOctets(other.MemoryView());
   }
 }
 

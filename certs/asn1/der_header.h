@@ -25,17 +25,19 @@ inline constexpr std::uint8_t kIdentifierBitString = 0x03;
 inline constexpr std::uint8_t kLongTagNumber = 0x1F;
 
 struct DerHeader {
-  std::uint8_t identifier = 0;  // the first octet as read
-  bool endOfContents = false;   // the marker 00 00
-  std::uint8_t tagClass = 0;    // 0 universal ... 3 private
-  bool constructed = false;
-  std::uint8_t tagNumber = 0;   // bits 5 to 1 of the identifier octet
-  Bytes longTagNumber;          // tag number 31 and above: the number, big-endian
+  std::uint8_t identifier = 0;  // the first octet as read; 00 for the end-of-contents marker 00 00
   bool indefinite = false;
+  std::uint8_t unusedBits = 0;      // of a universal BIT STRING
   std::int32_t headerLength = 0;    // identifier, tag-number and length octets
   std::uint64_t contentLength = 0;  // without the unused-bits octet of a BIT STRING
-  bool hasUnusedBits = false;
-  std::uint8_t unusedBits = 0;
+
+  bool EndOfContents() const noexcept { return identifier == 0x00; }
+  std::uint8_t TagClass() const noexcept { return static_cast<std::uint8_t>(identifier >> 6); }
+  bool Constructed() const noexcept { return (identifier & 0x20) != 0; }
+  std::uint8_t TagNumber() const noexcept { return identifier & 0x1F; }  // kLongTagNumber: a long one
+  bool LongTag() const noexcept { return TagNumber() == kLongTagNumber; }
+  // A universal BIT STRING, whose first content octet counts the unused bits.
+  bool HasUnusedBits() const noexcept { return identifier == kIdentifierBitString; }
 };
 
 // Packs base-128 groups (7 bits each, most significant first) into
@@ -48,14 +50,15 @@ inline constexpr std::size_t kMaxTagNumberGroups = (kMaxTagNumberOctets * 8) / 7
 
 // Reads the header of the next element. Returns false when the input ended
 // before the identifier octet. Raises the reader's errors for malformed
-// headers and for a content length above maxLength.
+// headers and for a content length above maxLength. A long tag number goes
+// to longTagNumber (big-endian), which is left alone otherwise.
 //
 // Works on locals and fills h once at the end: the header's one-octet
 // fields may alias the input octets, so writing them early would make every
 // later read reload the source's state. For the same reason nothing here
 // hands the source to a function that is not inlined.
 template <class Source>
-bool ReadDerHeader(Source& source, std::uint64_t maxLength, DerHeader& h) {
+bool ReadDerHeader(Source& source, std::uint64_t maxLength, DerHeader& h, Bytes& longTagNumber) {
   std::uint8_t id = 0;
   if (!source.ReadFirstOctet(id)) return false;
 
@@ -63,22 +66,15 @@ bool ReadDerHeader(Source& source, std::uint64_t maxLength, DerHeader& h) {
   if (id == 0x00) {
     if (source.ReadOctet() != 0x00) RaiseError(kMsgInvalidEndOfContents);
     h.identifier = 0x00;
-    h.endOfContents = true;
-    h.tagClass = 0;
-    h.constructed = false;
-    h.tagNumber = 0;
-    h.longTagNumber.clear();
     h.indefinite = false;
+    h.unusedBits = 0;
     h.headerLength = 2;
     h.contentLength = 0;
-    h.hasUnusedBits = false;
-    h.unusedBits = 0;
     return true;
   }
   const bool constructed = (id & 0x20) != 0;
 
   std::int32_t tagOctets = 0;
-  h.longTagNumber.clear();
   if ((id & 0x1F) == kLongTagNumber) {
     // tag number 31 and above: base-128 octets, bit 8 set on all but the last
     std::uint8_t groups[kMaxTagNumberGroups];
@@ -89,7 +85,7 @@ bool ReadDerHeader(Source& source, std::uint64_t maxLength, DerHeader& h) {
       if (count == kMaxTagNumberGroups) RaiseError(kMsgTagSizeTooLarge);
       groups[count++] = static_cast<std::uint8_t>(octet & 0x7F);
     } while (octet & 0x80);
-    h.longTagNumber = PackTagNumber(groups, count);
+    longTagNumber = PackTagNumber(groups, count);
     tagOctets = static_cast<std::int32_t>(count);
   }
 
@@ -112,8 +108,7 @@ bool ReadDerHeader(Source& source, std::uint64_t maxLength, DerHeader& h) {
 
   // universal BIT STRING: the first content octet counts the unused bits
   std::uint8_t unusedBits = 0;
-  const bool bitString = id == kIdentifierBitString;
-  if (bitString) {
+  if (id == kIdentifierBitString) {
     if (length == 0) RaiseReadError(kMsgInvalidSize);
     unusedBits = source.ReadOctet();
     --length;
@@ -121,15 +116,10 @@ bool ReadDerHeader(Source& source, std::uint64_t maxLength, DerHeader& h) {
   if (length > maxLength) RaiseReadError(kMsgInvalidSize);
 
   h.identifier = id;
-  h.endOfContents = false;
-  h.tagClass = static_cast<std::uint8_t>(id >> 6);
-  h.constructed = constructed;
-  h.tagNumber = static_cast<std::uint8_t>(id & 0x1F);
   h.indefinite = indefinite;
+  h.unusedBits = unusedBits;
   h.headerLength = 1 + tagOctets + lengthOctets;
   h.contentLength = length;
-  h.hasUnusedBits = bitString;
-  h.unusedBits = unusedBits;
   return true;
 }
 

@@ -92,26 +92,87 @@ struct LoadArena::Chunk {
   std::size_t size;  // of the whole chunk, this header included
 };
 
-LoadArena::LoadArena(std::size_t sizeHint)
-    : nextChunkSize_(std::bit_ceil(std::clamp(sizeHint + sizeof(Chunk), kSmallestChunk, kLargestChunk))) {}
+struct LoadArena::NodeSlab::Block {
+  Block* newer;
+  std::size_t slots;
+  std::uint8_t* end;  // after the last slot
+  std::uint8_t* Slots() noexcept { return reinterpret_cast<std::uint8_t*>(this + 1); }
+};
 
-LoadArena::~LoadArena() {
-  while (last_ != nullptr) {
-    Chunk* previous = last_->previous;
-    GiveBackChunk(last_, last_->size);
-    last_ = previous;
+namespace {
+// Room for a chunk's header, and for the arena in its first chunk, keeping
+// what follows aligned to 16.
+constexpr std::size_t kChunkHeader = 16;
+constexpr std::size_t kArenaSize = (sizeof(LoadArena) + 15) & ~std::size_t{15};
+// Node slots per block. The first block of each class has room for the
+// nodes that the first load is expected to make: a certificate makes some
+// thirty of each class per thousand octets, and needs ten octets of arena
+// per octet of input (the size hint); more blocks are twice as large.
+constexpr std::size_t kHintPerNodeSlot = 192;
+constexpr std::size_t kFewestNodeSlots = 4;
+constexpr std::size_t kLargestNodeBlock = 8192;
+}  // namespace
+
+LoadArena::LoadArena(Chunk* first, std::size_t chunkSize, std::size_t sizeHint) noexcept
+    : last_(first),
+      firstNodeSlots_(std::clamp(sizeHint / kHintPerNodeSlot, kFewestNodeSlots, kLargestNodeBlock)),
+      next_(reinterpret_cast<std::uint8_t*>(first) + kChunkHeader + kArenaSize),
+      end_(reinterpret_cast<std::uint8_t*>(first) + chunkSize),
+      nextChunkSize_(std::min(chunkSize * 2, kLargestChunk)) {}
+
+LoadArena* LoadArena::Create(std::size_t sizeHint) {
+  static_assert(sizeof(Chunk) <= kChunkHeader);
+  const std::size_t chunkSize =
+      std::bit_ceil(std::clamp(sizeHint + kChunkHeader + kArenaSize, kSmallestChunk, kLargestChunk));
+  auto* chunk = static_cast<Chunk*>(TakeChunk(chunkSize));
+  chunk->previous = nullptr;
+  chunk->size = chunkSize;
+  return ::new (reinterpret_cast<std::uint8_t*>(chunk) + kChunkHeader) LoadArena(chunk, chunkSize, sizeHint);
+}
+
+void LoadArena::Destroy(LoadArena* arena) noexcept {
+  if (arena == nullptr) return;
+  arena->constructedNodes_.Free(FreeArenaConstructed);
+  arena->primitiveNodes_.Free(FreeArenaPrimitives);
+  Chunk* chunk = arena->last_;
+  arena->~LoadArena();
+  while (chunk != nullptr) {
+    Chunk* previous = chunk->previous;
+    GiveBackChunk(chunk, chunk->size);
+    chunk = previous;
+  }
+}
+
+void LoadArena::NodeSlab::AddBlock(std::size_t slotSize, LoadArena& arena) {
+  const std::size_t slots = last_ == nullptr ? arena.firstNodeSlots_ : std::min(last_->slots * 2, kLargestNodeBlock);
+  auto* block = ::new (arena.Allocate(sizeof(Block) + slots * slotSize)) Block{nullptr, slots, nullptr};
+  block->end = block->Slots() + slots * slotSize;
+  if (last_ == nullptr) {
+    first_ = block;
+  } else {
+    last_->newer = block;
+  }
+  last_ = block;
+  next_ = block->Slots();
+  end_ = block->end;
+}
+
+void LoadArena::NodeSlab::Free(void (*free)(std::uint8_t* first, std::uint8_t* last) noexcept) const noexcept {
+  for (Block* block = first_; block != nullptr; block = block->newer) {
+    free(block->Slots(), block == last_ ? next_ : block->end);
   }
 }
 
 void* LoadArena::AllocateInNewChunk(std::size_t size) {
-  constexpr std::size_t kHeader = (sizeof(Chunk) + 15) & ~std::size_t{15};
   std::size_t chunkSize = nextChunkSize_;
-  if (size + kHeader > chunkSize) chunkSize = size + kHeader;  // a block of its own
+  if (size + kChunkHeader > chunkSize) chunkSize = size + kChunkHeader;  // a block of its own
   auto* chunk = static_cast<Chunk*>(TakeChunk(chunkSize));
+  auto* start = reinterpret_cast<std::uint8_t*>(chunk) + kChunkHeader;
+  // Chunks are listed newest first: the one holding the arena is given
+  // back last.
   chunk->previous = last_;
   chunk->size = chunkSize;
   last_ = chunk;
-  auto* start = reinterpret_cast<std::uint8_t*>(chunk) + kHeader;
   // A block of its own leaves the current chunk's free space in use.
   if (chunkSize == nextChunkSize_) {
     next_ = start + size;

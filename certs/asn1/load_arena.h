@@ -9,13 +9,18 @@
 // are cleared or the node is destroyed. Every node that a load creates
 // descends from the loading node, so none outlives that memory.
 //
-// Nodes still have an owner each (std::unique_ptr): deleting a node runs its
-// destructor as usual; only the memory of a node that came from an arena
-// stays reserved until the arena goes.
+// The nodes themselves belong to the arena too. A parent's child list
+// refers to them, but freeing the list (or deleting a child) leaves them in
+// place; the arena frees them all when it goes, in one pass over the slots
+// it keeps them in, one run of slots per node class. That pass runs a
+// node's destructor only when the node has come to hold memory of its own
+// since it was loaded (a content set afterwards, say); a node as loaded
+// holds none.
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -24,17 +29,32 @@
 
 namespace kwz::asn1::detail {
 
+// Free the nodes of an arena that lie in [first, last), one after the other
+// (defined with the node classes). Constructed nodes go oldest first, so
+// that a parent goes before its children, then the primitive nodes.
+void FreeArenaConstructed(std::uint8_t* first, std::uint8_t* last) noexcept;
+void FreeArenaPrimitives(std::uint8_t* first, std::uint8_t* last) noexcept;
+
 class LoadArena {
  public:
-  // sizeHint: octets the first load is expected to need.
-  explicit LoadArena(std::size_t sizeHint);
+  // An arena whose first chunk holds sizeHint octets, the octets the first
+  // load is expected to need. The arena itself lives at the start of that
+  // chunk, so creating one costs a single allocation (none when a chunk of
+  // the size is kept from an earlier load on this thread).
+  static LoadArena* Create(std::size_t sizeHint);
+  // Frees the arena's nodes, then gives back every chunk, the one holding
+  // the arena last.
+  static void Destroy(LoadArena* arena) noexcept;
+  struct Deleter {
+    void operator()(LoadArena* arena) const noexcept { Destroy(arena); }
+  };
+
   LoadArena(const LoadArena&) = delete;
   LoadArena& operator=(const LoadArena&) = delete;
-  ~LoadArena();
 
-  // size octets aligned to 16, valid until the arena is destroyed.
+  // size octets aligned to 8, valid until the arena is destroyed.
   void* Allocate(std::size_t size) {
-    size = (size + 15) & ~std::size_t{15};
+    size = (size + 7) & ~std::size_t{7};
     if (size <= static_cast<std::size_t>(end_ - next_)) {
       void* block = next_;
       next_ += size;
@@ -45,13 +65,44 @@ class LoadArena {
 
  private:
   struct Chunk;
+  LoadArena(Chunk* first, std::size_t chunkSize, std::size_t sizeHint) noexcept;
+  ~LoadArena() = default;
   void* AllocateInNewChunk(std::size_t size);
 
-  Chunk* last_ = nullptr;
-  std::uint8_t* next_ = nullptr;
-  std::uint8_t* end_ = nullptr;
+  // The nodes of one class in the arena, oldest first: slots of the class's
+  // size, in blocks taken from the arena. A pass over them needs no list.
+  class NodeSlab {
+   public:
+    // Room for a node of slotSize octets (always the same for a slab).
+    void* Take(std::size_t slotSize, LoadArena& arena) {
+      if (next_ == end_) AddBlock(slotSize, arena);
+      void* slot = next_;
+      next_ += slotSize;
+      return slot;
+    }
+    // Calls free with the slots of each block in use, oldest block first.
+    void Free(void (*free)(std::uint8_t* first, std::uint8_t* last) noexcept) const noexcept;
+
+   private:
+    struct Block;
+    void AddBlock(std::size_t slotSize, LoadArena& arena);
+    Block* first_ = nullptr;
+    Block* last_ = nullptr;
+    std::uint8_t* next_ = nullptr;
+    std::uint8_t* end_ = nullptr;
+  };
+  friend class TreeBuilder;  // takes the nodes' slots
+
+  Chunk* last_;
+  NodeSlab constructedNodes_;
+  NodeSlab primitiveNodes_;
+  std::size_t firstNodeSlots_;  // per class, in the first block
+  std::uint8_t* next_;
+  std::uint8_t* end_;
   std::size_t nextChunkSize_;
 };
+
+using LoadArenaPtr = std::unique_ptr<LoadArena, LoadArena::Deleter>;
 
 // Arena memory that is no longer used: unreadable under the address
 // sanitizer, so that a use after free is still caught; otherwise nothing.
@@ -59,32 +110,6 @@ inline void ReleaseArenaBlock([[maybe_unused]] void* block, [[maybe_unused]] std
 #if defined(__SANITIZE_ADDRESS__)
   ASAN_POISON_MEMORY_REGION(block, size);
 #endif
-}
-
-// Memory for a node: from the arena when one is given, else from the heap.
-// A 16-octet prefix records which, so that FreeNode does the right thing.
-struct NodePrefix {
-  LoadArena* arena;  // null: the node's memory came from the heap
-  std::uint64_t unused;
-};
-static_assert(sizeof(NodePrefix) == 16);
-
-inline void* AllocateNode(std::size_t size, LoadArena* arena) {
-  void* block = arena != nullptr ? arena->Allocate(sizeof(NodePrefix) + size)
-                                 : ::operator new(sizeof(NodePrefix) + size);
-  auto* prefix = static_cast<NodePrefix*>(block);
-  prefix->arena = arena;
-  return prefix + 1;
-}
-
-inline void FreeNode(void* node, std::size_t size) noexcept {
-  if (node == nullptr) return;
-  auto* prefix = static_cast<NodePrefix*>(node) - 1;
-  if (prefix->arena == nullptr) {
-    ::operator delete(prefix);
-  } else {
-    ReleaseArenaBlock(prefix, sizeof(NodePrefix) + size);
-  }
 }
 
 // Standard allocator over an arena (or the heap when the arena is null).

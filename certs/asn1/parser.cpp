@@ -56,10 +56,11 @@ std::int64_t TElASN1Parser::ReadElement(bool report) {
   if (Depth > detail::kMaxDepth) throw EElASN1Error(kMsgDepthExceeded);
   HandlerSource source(*this);
   detail::DerHeader h;
+  Bytes longTagNumber;
   const std::uint64_t maxLength = MaxLength > 0 ? static_cast<std::uint64_t>(MaxLength) : 0;
-  if (!detail::ReadDerHeader(source, maxLength, h)) return -1;
+  if (!detail::ReadDerHeader(source, maxLength, h, longTagNumber)) return -1;
 
-  if (h.endOfContents) {
+  if (h.EndOfContents()) {
     if (ReportEndOfContents && ElementHandler) {
       const std::uint8_t tag = 0x00;
       bool keep = report;
@@ -71,8 +72,8 @@ std::int64_t TElASN1Parser::ReadElement(bool report) {
   if (HeaderHandler) HeaderHandler(*this, h.identifier, h.indefinite, h.headerLength, length);
 
   Bytes content;
-  if (!h.constructed && length > 0) {
-    if (LargeContentThreshold != 0 && length > LargeContentThreshold && h.tagNumber != 2) {
+  if (!h.Constructed() && length > 0) {
+    if (LargeContentThreshold != 0 && length > LargeContentThreshold && h.TagNumber() != 2) {
       std::int64_t count = length;
       if (SkipHandler) SkipHandler(*this, count);
       if (count != length) throw EElASN1ReadError(kMsgInvalidSequence);
@@ -85,10 +86,10 @@ std::int64_t TElASN1Parser::ReadElement(bool report) {
     }
   }
   if (report && ElementHandler) {
-    const bool longTag = h.tagNumber == detail::kLongTagNumber;
-    const std::uint8_t* tag = longTag ? h.longTagNumber.data() : &h.tagNumber;
-    const int tagCount = longTag ? static_cast<int>(h.longTagNumber.size()) : 1;
-    ElementHandler(*this, h.tagClass, h.constructed, tag, tagCount, length,
+    const std::uint8_t tagNumber = h.TagNumber();
+    const std::uint8_t* tag = h.LongTag() ? longTagNumber.data() : &tagNumber;
+    const int tagCount = h.LongTag() ? static_cast<int>(longTagNumber.size()) : 1;
+    ElementHandler(*this, h.TagClass(), h.Constructed(), tag, tagCount, length,
                    content.empty() ? nullptr : content.data(), h.unusedBits, report);
   }
   const std::int64_t ownLength = ElementBytesRead;
@@ -97,7 +98,7 @@ std::int64_t TElASN1Parser::ReadElement(bool report) {
   // The children of a definite-length element; those of an indefinite one
   // are read by the caller as the following elements of its own level.
   std::int64_t consumed = 0;
-  if (h.constructed && length > 0) {
+  if (h.Constructed() && length > 0) {
     for (;;) {
       if (consumed == length) break;
       if (consumed > length) throw EElASN1Error(kMsgInvalidStreamData);

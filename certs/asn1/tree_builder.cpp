@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "certs/asn1/der_header.h"
@@ -16,25 +17,57 @@ namespace {
 // The content of an INTEGER without content octets.
 constexpr std::uint8_t kZeroOctet[1] = {0x00};
 
+// Identifier octets whose element needs nothing beyond its one length octet
+// (when that is below 0x80): not the end-of-contents marker 00, not a long
+// tag number, not a universal BIT STRING with its unused-bits octet.
+constexpr std::array<bool, 256> kPlainIdentifier = [] {
+  std::array<bool, 256> plain{};
+  for (int id = 0; id < 256; ++id) {
+    plain[id] = id != 0x00 && (id & 0x1F) != kLongTagNumber && id != kIdentifierBitString;
+  }
+  return plain;
+}();
+
 // Input held in memory: the loading node's private copy of the caller's
 // octets. Primitive contents point into this copy instead of copying again.
 class BufferSource {
  public:
-  BufferSource(std::uint8_t* data, std::int64_t size) : data_(data), size_(size) {}
+  BufferSource(std::uint8_t* data, std::int64_t size) : data_(data), next_(data), end_(data + size) {}
 
-  std::int64_t Position() const noexcept { return position_; }
-  std::uint64_t MaxLength() const noexcept { return static_cast<std::uint64_t>(size_); }
+  std::int64_t Position() const noexcept { return next_ - data_; }
+  std::uint64_t MaxLength() const noexcept { return static_cast<std::uint64_t>(end_ - data_); }
 
   bool ReadFirstOctet(std::uint8_t& octet) {
-    if (position_ == size_) return false;
+    if (next_ == end_) return false;
     octet = *Take(1);
     return true;
   }
   std::uint8_t ReadOctet() { return *Take(1); }
 
+  // Most headers are an identifier octet with a low tag number and a single
+  // length octet; those are read here, the others by ReadDerHeader.
+  bool ReadHeader(DerHeader& h, Bytes& longTagNumber) {
+    if (end_ - next_ >= 2) {
+      const std::uint8_t* octets = Take(2);
+      const std::uint8_t id = octets[0];
+      const std::uint8_t length = octets[1];
+      if (kPlainIdentifier[id] && length < 0x80) {
+        if (length > MaxLength()) RaiseReadError(kMsgInvalidSize);
+        h.identifier = id;
+        h.indefinite = false;
+        h.unusedBits = 0;
+        h.headerLength = 2;
+        h.contentLength = length;
+        return true;
+      }
+      next_ -= 2;
+    }
+    return ReadDerHeader(*this, MaxLength(), h, longTagNumber);
+  }
+
   void ReadContent(const DerHeader& h, TElASN1DataSource& content) {
     const std::uint64_t n = h.contentLength;
-    if (h.hasUnusedBits) {
+    if (h.HasUnusedBits()) {
       // The content of a universal BIT STRING is 00 and the octets that
       // carry the bits: the unused-bits octet just read becomes that 00.
       std::uint8_t* unusedBits = Take(n) - 1;
@@ -50,15 +83,15 @@ class BufferSource {
  private:
   // The one read of the input: n octets at the position, which advances.
   std::uint8_t* Take(std::uint64_t n) {
-    if (n > static_cast<std::uint64_t>(size_ - position_)) ThrowInputEnded();
-    std::uint8_t* octets = data_ + position_;
-    position_ += static_cast<std::int64_t>(n);
+    if (n > static_cast<std::uint64_t>(end_ - next_)) ThrowInputEnded();
+    std::uint8_t* octets = next_;
+    next_ += n;
     return octets;
   }
 
-  std::uint8_t* data_;
-  std::int64_t size_;
-  std::int64_t position_ = 0;
+  std::uint8_t* const data_;
+  std::uint8_t* next_;
+  std::uint8_t* const end_;
 };
 
 // Input read from a window of a stream, through a small read-ahead buffer.
@@ -77,6 +110,8 @@ class StreamSource {
   std::uint64_t MaxLength() const noexcept { return maxLength_; }
   std::int64_t WindowLength() const noexcept { return end_ - position_; }
 
+  bool ReadHeader(DerHeader& h, Bytes& longTagNumber) { return ReadDerHeader(*this, MaxLength(), h, longTagNumber); }
+
   bool ReadFirstOctet(std::uint8_t& octet) {
     if (position_ >= end_) return false;
     Read(&octet, 1);
@@ -91,21 +126,21 @@ class StreamSource {
   void ReadContent(const DerHeader& h, TElASN1DataSource& content) {
     const std::uint64_t n = h.contentLength;
     if (n == 0) {
-      if (h.hasUnusedBits) content.SetOctets(Bytes{0x00});
+      if (h.HasUnusedBits()) content.SetOctets(Bytes{0x00});
       else if (h.identifier == kIdentifierInteger) TreeBuilder::SetLoadedContent(content, kZeroOctet, 1);
       return;
     }
     // Large contents stay in the stream. INTEGERs are always read, and so
     // are BIT STRINGs, whose content differs from their octets in the stream.
     if (threshold_ != 0 && n > static_cast<std::uint64_t>(static_cast<std::int64_t>(threshold_)) &&
-        h.tagNumber != 2 && !h.hasUnusedBits) {
+        h.TagNumber() != 2 && !h.HasUnusedBits()) {
       Require(n);
       content.SetStreamWindow(stream_, position_, static_cast<std::int64_t>(n));
       position_ += static_cast<std::int64_t>(n);
       return;
     }
     Require(n);
-    const std::size_t extra = h.hasUnusedBits ? 1 : 0;
+    const std::size_t extra = h.HasUnusedBits() ? 1 : 0;
     Bytes octets(static_cast<std::size_t>(n) + extra);  // starts with 00 for a BIT STRING
     Read(octets.data() + extra, n);
     content.SetOctets(std::move(octets));
@@ -175,6 +210,14 @@ class StreamSource {
   std::int64_t bufferLength_ = 0;
 };
 
+// Room to reserve for the children of a definite-length constructed element:
+// a content of n octets holds at most n / 2 of them. In certificates no
+// element has more than eight.
+std::size_t ExpectedChildren(std::uint64_t contentLength) {
+  constexpr std::uint64_t kMostExpected = 8;
+  return static_cast<std::size_t>(std::min(contentLength / 2, kMostExpected));
+}
+
 // Reads the whole input in one pass, without recursion. Each definite-length
 // constructed element open around the position is a frame; elements in the
 // indefinite form are kept open on their frame node's OpenIndefinite chain
@@ -183,74 +226,107 @@ template <class Source>
 void Build(TElASN1ConstrainedTag& root, LoadArena& arena, Source& source, std::int64_t offsetBase) {
   struct Frame {
     TElASN1ConstrainedTag* node;
-    std::int64_t contentStart;
-    std::int64_t contentLength;  // -1: up to the end of the input
-    int childDepth;              // nesting depth of the node's children
+    std::int64_t end;               // position after the node's content
+    TElASN1ConstrainedTag* parent;  // of the next element: node, or the innermost element open in it
+    int depth;                      // nesting depth of the next element
+    std::int32_t level;             // Level of the next element
   };
   TreeBuilder::ReviveOpenIndefinite(root);
   std::vector<Frame, ArenaAllocator<Frame>> frames{ArenaAllocator<Frame>(&arena)};
   frames.reserve(16);
-  frames.push_back({&root, 0, -1, 0});
+  // Where the next element goes after the frame's OpenIndefinite chain changed.
+  const auto target = [](Frame& frame, int childDepth) {
+    const TreeBuilder::OpenChain* open = TreeBuilder::Open(*frame.node);
+    const bool none = open == nullptr || open->empty();
+    frame.parent = none ? frame.node : open->back();
+    frame.depth = childDepth + (none ? 0 : static_cast<int>(open->size()));
+    frame.level = frame.parent->Level + 1;
+  };
+  // The loading node's content is the whole input.
+  frames.push_back({&root, std::numeric_limits<std::int64_t>::max(), nullptr, 0, 0});
+  target(frames.back(), 0);
+  const std::int32_t threshold = root.LargeContentThreshold;
   DerHeader h;
+  Bytes longTagNumber;
+  Frame* top = &frames.back();
   for (;;) {
-    const Frame& frame = frames.back();
-    if (frame.contentLength >= 0) {
-      const std::int64_t consumed = source.Position() - frame.contentStart;
-      if (consumed == frame.contentLength) {
-        frames.pop_back();
-        continue;
-      }
-      if (consumed > frame.contentLength) throw EElASN1Error(kMsgInvalidStreamData);
-    }
+    Frame& frame = *top;
     const std::int64_t start = source.Position();
-    if (!ReadDerHeader(source, source.MaxLength(), h)) {
-      if (frames.size() == 1) return;
-      throw EElASN1Error(kMsgUnexpectedStreamEnd);
-    }
-    auto& open = TreeBuilder::Open(*frame.node);
-    if (h.endOfContents) {
-      if (!open.empty()) open.pop_back();
+    if (start >= frame.end) {
+      if (start > frame.end) throw EElASN1Error(kMsgInvalidStreamData);
+      frames.pop_back();
+      top = &frames.back();
       continue;
     }
-    const int depth = frame.childDepth + static_cast<int>(open.size());
-    if (depth > kMaxDepth) throw EElASN1Error(kMsgDepthExceeded);
-    TElASN1ConstrainedTag* parent = open.empty() ? frame.node : open.back();
-    TElASN1CustomTag* node = nullptr;
-    if (h.constructed) {
-      auto* child = TreeBuilder::Append(*parent, TreeBuilder::NewConstructed(arena));
-      child->HeaderLength = h.headerLength;
-      child->ElementLength = h.headerLength + static_cast<std::int64_t>(h.contentLength);
-      child->LargeContentThreshold = root.LargeContentThreshold;
-      if (h.indefinite) {
-        child->IndefiniteLength = true;
-        open.push_back(child);
-      } else if (h.contentLength > 0) {
-        frames.push_back({child, source.Position(), static_cast<std::int64_t>(h.contentLength), depth + 1});
-      }
-      node = child;
-    } else {
-      std::unique_ptr<TElASN1SimpleTag> content(new (arena) TElASN1SimpleTag);
-      source.ReadContent(h, content->DataSource);
-      content->ElementLength = source.Position() - start;
-      node = TreeBuilder::Append(*parent, std::move(content));
+    if (!source.ReadHeader(h, longTagNumber)) {
+      if (frames.size() > 1) throw EElASN1Error(kMsgUnexpectedStreamEnd);
+      return;
     }
-    node->Identifier = h.identifier;
-    node->StartOffset = offsetBase + start;
-    node->Level = parent->Level + 1;
-    if (!h.longTagNumber.empty()) node->LongTagNumber = std::move(h.longTagNumber);
+    if (h.EndOfContents()) {
+      TreeBuilder::OpenChain* open = TreeBuilder::Open(*frame.node);
+      if (open != nullptr && !open->empty()) {
+        const int childDepth = frame.depth - static_cast<int>(open->size());
+        open->pop_back();
+        target(frame, childDepth);
+      }
+      continue;
+    }
+    if (frame.depth > kMaxDepth) throw EElASN1Error(kMsgDepthExceeded);
+    TElASN1ConstrainedTag& parent = *frame.parent;
+    const std::int64_t startOffset = offsetBase + start;
+    if (!h.Constructed()) {
+      auto* primitive = TreeBuilder::NewNode<TElASN1SimpleTag>(arena);
+      // A node whose content cannot be read is not appended (the arena
+      // frees it).
+      source.ReadContent(h, primitive->DataSource);
+      TreeBuilder::AppendLoaded(parent, primitive, arena);
+      primitive->Identifier = h.identifier;
+      primitive->StartOffset = startOffset;
+      // (for a BIT STRING with the unused-bits octet)
+      primitive->ElementLength =
+          h.headerLength + static_cast<std::int64_t>(h.contentLength) + (h.HasUnusedBits() ? 1 : 0);
+      primitive->Level = frame.level;
+      if (h.LongTag()) primitive->LongTagNumber = std::move(longTagNumber);
+      continue;
+    }
+    auto* constructed = TreeBuilder::NewNode<TElASN1ConstrainedTag>(arena);
+    TreeBuilder::AppendLoaded(parent, constructed, arena);
+    constructed->Identifier = h.identifier;
+    constructed->StartOffset = startOffset;
+    constructed->ElementLength = h.headerLength + static_cast<std::int64_t>(h.contentLength);
+    constructed->HeaderLength = h.headerLength;
+    constructed->Level = frame.level;
+    constructed->LargeContentThreshold = threshold;
+    if (h.LongTag()) constructed->LongTagNumber = std::move(longTagNumber);
+    if (h.indefinite) {
+      constructed->IndefiniteLength = true;
+      TreeBuilder::OpenChain& open = TreeBuilder::OpenForPush(*frame.node);
+      const int childDepth = frame.depth - static_cast<int>(open.size());
+      open.push_back(constructed);
+      target(frame, childDepth);
+    } else if (h.contentLength > 0) {
+      TreeBuilder::ReserveChildren(*constructed, ExpectedChildren(h.contentLength), arena);
+      const int depth = frame.depth + 1;
+      const std::int64_t end = source.Position() + static_cast<std::int64_t>(h.contentLength);
+      frames.push_back({constructed, end, constructed, depth, frame.level + 1});
+      top = &frames.back();
+    }
   }
 }
 
 }  // namespace
 
 void TreeBuilder::ReviveOpenIndefinite(TElASN1ConstrainedTag& root) {
-  auto& open = root.openIndefinite_;
+  if (!root.openIndefinite_) return;
+  auto& open = *root.openIndefinite_;
   const TElASN1ConstrainedTag* parent = &root;
   std::size_t alive = 0;
   for (const TElASN1ConstrainedTag* entry : open) {
+    // An open element is most likely its parent's last child.
     const auto& siblings = parent->children_;
-    const bool isChild = std::any_of(siblings.rbegin(), siblings.rend(),
-                                     [entry](const auto& child) { return child.get() == entry; });
+    const auto last = std::make_reverse_iterator(siblings.end());
+    const auto first = std::make_reverse_iterator(siblings.begin());
+    const bool isChild = std::find(last, first, entry) != first;
     if (!isChild) break;
     parent = entry;
     ++alive;
@@ -263,8 +339,8 @@ LoadArena& TreeBuilder::ArenaFor(TElASN1ConstrainedTag& root, std::int64_t input
   // of input, plus the copy of the input itself.
   constexpr std::int64_t kOctetsPerInputOctet = 10;
   if (!root.arena_) {
-    root.arena_ = std::make_unique<LoadArena>(
-        static_cast<std::size_t>(std::min<std::int64_t>(inputLength, 1 << 20) * kOctetsPerInputOctet));
+    root.arena_.reset(LoadArena::Create(
+        static_cast<std::size_t>(std::min<std::int64_t>(inputLength, 1 << 20) * kOctetsPerInputOctet)));
   }
   return *root.arena_;
 }

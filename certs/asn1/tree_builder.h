@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "certs/asn1/constrained_tag.h"
 #include "certs/asn1/data_source.h"
+#include "certs/asn1/simple_tag.h"
 #include "runtime/stream.h"
 
 namespace kwz::asn1::detail {
@@ -20,19 +22,30 @@ class TreeBuilder {
   static void LoadStream(TElASN1ConstrainedTag& root, Stream& stream, std::int64_t length);
 
   // Access for the loader to the parts of a node that only loading changes.
+  using OpenChain = std::vector<TElASN1ConstrainedTag*>;
+  // The node's open chain; null when it has none yet.
+  static OpenChain* Open(TElASN1ConstrainedTag& node) { return node.openIndefinite_.get(); }
+  static OpenChain& OpenForPush(TElASN1ConstrainedTag& node) {
+    if (!node.openIndefinite_) node.openIndefinite_ = std::make_unique<OpenChain>();
+    return *node.openIndefinite_;
+  }
+  // A new node in the load's arena, not yet anyone's child.
   template <class Node>
-  static Node* Append(TElASN1ConstrainedTag& parent, std::unique_ptr<Node> child) {
-    Node* raw = child.get();
-    if (parent.children_.capacity() == 0) parent.children_.reserve(4);
-    parent.children_.push_back(std::move(child));
-    return raw;
+  static Node* NewNode(LoadArena& arena) {
+    static_assert(alignof(Node) <= 8 && sizeof(Node) % 8 == 0);
+    constexpr bool kConstructed = std::is_same_v<Node, TElASN1ConstrainedTag>;
+    auto& slab = kConstructed ? arena.constructedNodes_ : arena.primitiveNodes_;
+    Node* node = ::new (slab.Take(sizeof(Node), arena)) Node;
+    node->inArena_ = true;
+    return node;
   }
-  static std::vector<TElASN1ConstrainedTag*>& Open(TElASN1ConstrainedTag& node) {
-    return node.openIndefinite_;
+  // Room for the children that a node made by the load expects.
+  static void ReserveChildren(TElASN1ConstrainedTag& node, std::size_t count, LoadArena& arena) {
+    node.children_.ReserveLoaded(static_cast<std::int32_t>(count), arena);
   }
-  // A constructed node whose child list lives in the load's arena.
-  static std::unique_ptr<TElASN1ConstrainedTag> NewConstructed(LoadArena& arena) {
-    return std::unique_ptr<TElASN1ConstrainedTag>(new (arena) TElASN1ConstrainedTag(&arena));
+  // Appends a node made by the load to parent's children.
+  static void AppendLoaded(TElASN1ConstrainedTag& parent, TElASN1CustomTag* node, LoadArena& arena) {
+    parent.children_.AppendLoaded(node, arena);
   }
   // Content octets that live in a loading node's private copy of the input
   // (or in static storage).

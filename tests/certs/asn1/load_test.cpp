@@ -8,6 +8,7 @@
 #include "certs/asn1/asn1_error.h"
 #include "certs/asn1/constrained_tag.h"
 #include "certs/asn1/parser.h"
+#include "certs/asn1/simple_tag.h"
 #include "certs/asn1/tree_builder.h"
 #include "runtime/stream.h"
 #include "tests/certs/asn1/asn1_test_util.h"
@@ -323,6 +324,67 @@ TEST(Load, LoadsIntoLoadedNodesAndAcrossThreads) {
   ASSERT_TRUE(root->ParseBytes(more.data(), 2));
   EXPECT_EQ(Describe(*root), "0:1 05 p el=2 =");
   root.reset();
+}
+
+// Nodes that a load made are freed with the tree, together with whatever
+// they were given afterwards (the sanitizer build reports any leak).
+TEST(Load, LoadedNodesKeepWhatTheyAreGivenAfterwards) {
+  const Bytes input = Hex("30 08 02 01 05 30 03 04 01 AA");
+  const std::string longTag = "#" + std::string(80, 'F');
+  struct Case {
+    const char* name;
+    void (*change)(TElASN1ConstrainedTag& sequence);
+    std::string tree;
+  };
+  const Case cases[] = {
+      {"content set on a primitive node",
+       [](TElASN1ConstrainedTag& sequence) {
+         static_cast<TElASN1SimpleTag&>(*sequence.ChildAt(0)).SetContent(Hex("01 02 03"));
+       },
+       "0:1 30 c hl=2 el=10; 2:2 02 p el=3 =010203; 5:2 30 c hl=2 el=5; 7:3 04 p el=3 =AA"},
+      {"content set, then the node deleted",
+       [](TElASN1ConstrainedTag& sequence) {
+         static_cast<TElASN1SimpleTag&>(*sequence.ChildAt(0)).SetContent(Hex("01 02 03"));
+         sequence.DeleteChild(0);
+       },
+       "0:1 30 c hl=2 el=10; 5:2 30 c hl=2 el=5; 7:3 04 p el=3 =AA"},
+      {"long tag number set",
+       [](TElASN1ConstrainedTag& sequence) { sequence.ChildAt(1)->LongTagNumber = Bytes(40, 0xFF); },
+       "0:1 30 c hl=2 el=10; 2:2 02 p el=3 =05; 5:2 30" + longTag + " c hl=2 el=5; 7:3 04 p el=3 =AA"},
+      {"children appended beyond the room a load left",
+       [](TElASN1ConstrainedTag& sequence) {
+         sequence.AppendChild(true);
+         sequence.AppendChild(false);
+         sequence.AppendChild(true);
+         sequence.DeleteChild(2);
+       },
+       "0:1 30 c hl=2 el=10; 2:2 02 p el=3 =05; 5:2 30 c hl=2 el=5; 7:3 04 p el=3 =AA; 0:0 00 p el=0 =; "
+       "0:0 00 c hl=0 el=0"},
+      {"children cleared, then appended",
+       [](TElASN1ConstrainedTag& sequence) {
+         auto& inner = static_cast<TElASN1ConstrainedTag&>(*sequence.ChildAt(1));
+         inner.ClearChildren();
+         inner.AppendChild(false);
+       },
+       "0:1 30 c hl=2 el=10; 2:2 02 p el=3 =05; 5:2 30 c hl=2 el=5; 0:0 00 p el=0 ="},
+      {"loaded into, leaving an element open",
+       [](TElASN1ConstrainedTag& sequence) {
+         const Bytes open = Hex("30 80 05 00");
+         auto& inner = static_cast<TElASN1ConstrainedTag&>(*sequence.ChildAt(1));
+         EXPECT_TRUE(inner.ParseBytes(open.data(), static_cast<std::int64_t>(open.size())));
+         EXPECT_EQ(inner.OpenIndefinite().size(), 1u);
+       },
+       "0:1 30 c hl=2 el=10; 2:2 02 p el=3 =05; 5:2 30 c hl=2 el=5; 7:3 04 p el=3 =AA; 7:3 30 c hl=2 el=2 inf; "
+       "9:4 05 p el=2 ="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = std::make_unique<TElASN1ConstrainedTag>();
+    ASSERT_TRUE(root->ParseBytes(input.data(), static_cast<std::int64_t>(input.size())));
+    c.change(static_cast<TElASN1ConstrainedTag&>(*root->ChildAt(0)));
+    EXPECT_EQ(Describe(*root), c.tree);
+    root.reset();
+  }
 }
 
 TEST(Load, StreamOffsetsAreStreamPositions) {
