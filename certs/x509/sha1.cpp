@@ -1,6 +1,6 @@
 #include "certs/x509/sha1.h"
 
-#include <cstring>
+#include "certs/x509/block_digest.h"
 
 namespace kwz::x509 {
 
@@ -50,18 +50,8 @@ void Compress(std::uint32_t state[5], const std::uint8_t block[64]) {
 
 std::array<std::uint8_t, 20> Sha1(asn1::ByteView data) {
   std::uint32_t state[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
-  const std::size_t whole = data.size() / 64 * 64;
-  for (std::size_t i = 0; i < whole; i += 64) Compress(state, data.data() + i);
-
-  // The tail, the 0x80 marker, zeros, and the bit count big-endian.
-  std::uint8_t tail[128] = {};
-  const std::size_t rest = data.size() - whole;
-  if (rest > 0) std::memcpy(tail, data.data() + whole, rest);
-  tail[rest] = 0x80;
-  const std::size_t tailSize = rest < 56 ? 64 : 128;
-  const std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
-  for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  for (std::size_t i = 0; i < tailSize; i += 64) Compress(state, tail + i);
+  detail::CompressPadded(data, detail::LengthOrder::kBigEndian,
+                         [&](const std::uint8_t* block) { Compress(state, block); });
 
   std::array<std::uint8_t, 20> digest;
   for (int i = 0; i < 20; ++i) digest[i] = static_cast<std::uint8_t>(state[i / 4] >> (8 * (3 - i % 4)));
