@@ -5,6 +5,9 @@
 #   check "name of the case" test "$a" = "$b"
 #   ...
 #   finish            # writes the report, exits 1 when a check failed
+#
+#   enter_work_dir NAME   # $work: an empty $KWZ_BINARY_DIR/test-work/NAME, made
+#                         # the current directory
 
 KWZ_CHECKS=0
 KWZ_CHECK_FAILURES=0
@@ -21,6 +24,13 @@ check() {
     KWZ_CHECK_CASES+="    <testcase name=\"$esc\" status=\"run\"><failure message=\"failed\"/></testcase>"$'\n'
     echo "FAILED: $name" >&2
   fi
+}
+
+enter_work_dir() {
+  work=$KWZ_BINARY_DIR/test-work/$1
+  rm -rf "$work"
+  mkdir -p "$work"
+  cd "$work" || exit 1
 }
 
 finish() {

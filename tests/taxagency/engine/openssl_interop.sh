@@ -6,10 +6,7 @@
 set -u
 . "$KWZ_SOURCE_DIR/tools/testlib.sh"
 pki=$KWZ_BINARY_DIR/pki
-work=$KWZ_BINARY_DIR/test-work/openssl-interop
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
+enter_work_dir openssl-interop
 win() { echo "Z:$work/$1"; }
 driver() { "$KWZ_WINE" "$KWZ_BINARY_DIR/bin/kwz-engine-driver.exe" "$@"; }
 code_of() { driver "$@" | head -c 2; }

@@ -11,10 +11,7 @@ set -u
 . "$KWZ_SOURCE_DIR/tools/testlib.sh"
 
 tool=$1
-work=$KWZ_BINARY_DIR/test-work/asn1dump
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
+enter_work_dir asn1dump
 
 wine=false
 case "$tool" in *.exe) wine=true ;; esac

@@ -10,10 +10,7 @@ set -u
 . "$KWZ_SOURCE_DIR/tools/testlib.sh"
 
 tool=$1
-work=$KWZ_BINARY_DIR/test-work/certinfo
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
+enter_work_dir certinfo
 
 wine=false
 case "$tool" in *.exe) wine=true ;; esac
