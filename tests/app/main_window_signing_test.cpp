@@ -19,6 +19,7 @@
 #include "runtime/win_text.h"
 #include "signing/com_component_factory.h"
 #include "signing/component_error.h"
+#include "tests/app/fixed_environment.h"
 #include "tests/taxagency/aeatfact_library.h"
 #include "tests/widgets/gui_test_support.h"
 #include "widgets/application.h"
@@ -138,13 +139,7 @@ class SigningPagesTest : public ::testing::Test {
   MainWindow& Open(FakeLog* fake = nullptr) {
     MainWindowServices services;
     services.openCertificateStorage = [] { return std::make_unique<OneCertificateStorage>(); };
-    services.readShortDateFormat = [] {
-      certs::ShortDateFormat format;
-      format.pattern = "dd/MM/yyyy";
-      return format;
-    };
-    services.commandLine = [] { return std::string("C:\\Prog\\kwz.exe"); };
-    services.modulePath = [] { return std::string("C:\\Prog\\kwz.exe"); };
+    window_test::UseFixedEnvironment(services);
     services.shellOpen = [this](const std::string& target) {
       opened_.push_back(target);
       return shellResult_;

@@ -12,6 +12,7 @@
 #include "app/main_window_texts.h"
 #include "certs/certificate_list_rules.h"
 #include "certs/win_cert_storage_list.h"
+#include "tests/app/fixed_environment.h"
 #include "widgets/application.h"
 
 namespace kwz::app {
@@ -22,13 +23,7 @@ TEST(MainWindowCertificateStore, ListsTheDemoCertificatesOfTheUsersMyStore) {
   std::vector<std::string> errors;
   widgets::SetErrorHandler([&](const std::exception& e) { errors.push_back(e.what()); });
   MainWindowServices services = MainWindowServices::ForThisProcess();  // the real storage
-  services.readShortDateFormat = [] {
-    certs::ShortDateFormat format;
-    format.pattern = "dd/MM/yyyy";
-    return format;
-  };
-  services.commandLine = [] { return std::string("C:\\Prog\\kwz.exe"); };
-  services.modulePath = [] { return std::string("C:\\Prog\\kwz.exe"); };
+  window_test::UseFixedEnvironment(services);
   services.shellOpen = [](const std::string&) { return intptr_t{42}; };
   {
     MainWindow window(std::move(services));

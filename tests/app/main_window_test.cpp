@@ -13,6 +13,7 @@
 #include "app/main_window_texts.h"
 #include "app/system_metrics.h"
 #include "runtime/exception.h"
+#include "tests/app/fixed_environment.h"
 #include "tests/widgets/gui_test_support.h"
 #include "widgets/application.h"
 
@@ -27,7 +28,7 @@ using kwz::testing::PumpMessages;
 using kwz::testing::PumpUntil;
 using kwz::testing::TextOf;
 
-constexpr const char* kModule = "C:\\Prog\\kwz.exe";
+using window_test::kModule;
 constexpr double k2024_03_05 = 45356;
 constexpr double k2026_03_05 = 46086;
 
@@ -79,13 +80,7 @@ class MainWindowTest : public ::testing::Test {
       storage->failingIndex = scenario.failingIndex;
       return storage;
     };
-    services.readShortDateFormat = [] {
-      certs::ShortDateFormat format;
-      format.pattern = "dd/MM/yyyy";
-      return format;
-    };
-    services.commandLine = [scenario] { return scenario.commandLine; };
-    services.modulePath = [] { return std::string(kModule); };
+    window_test::UseFixedEnvironment(services, scenario.commandLine);
     services.shellOpen = [this, result = scenario.shellResult](const std::string& target) {
       opened_.push_back(target);
       return result;
