@@ -1,0 +1,32 @@
+#pragma once
+// Paths at the Win32 boundary, whatever their length. Every function works
+// on UTF-16 and never cuts a path to a fixed-size buffer.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kwz {
+
+// The full path of `module` (nullptr: the running program), however long.
+// Empty when the system cannot tell.
+std::wstring ModuleFileNameW(HMODULE module = nullptr);
+
+// The folder part of `path`: everything before its last backslash or slash,
+// so without a trailing delimiter. Empty when there is none.
+std::wstring FolderOf(std::wstring_view path);
+
+// The absolute form of `path` as the system resolves it (current folder and
+// drive, "." and ".." steps, slashes as backslashes). `path` itself when the
+// system cannot resolve it.
+std::wstring FullPathOf(std::wstring_view path);
+
+// The form of `path` that the Win32 file functions accept at any length:
+// a path whose absolute form is too long for the classic limits gets the
+// extended-length prefix ("\\?\C:\..." or "\\?\UNC\server\share\...");
+// shorter paths, already prefixed paths and device paths come back as they
+// are, so short paths keep their usual meaning.
+std::wstring LongPathForm(std::wstring_view path);
+
+}  // namespace kwz

@@ -1,0 +1,59 @@
+// Paths at the Win32 boundary: long paths get the extended-length form and
+// work with the file functions; short ones are left as they are.
+
+#include "runtime/win_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kwz {
+namespace {
+
+TEST(WinPathsTest, ModuleFileNameIsTheRunningProgram) {
+  const std::wstring path = ModuleFileNameW();
+  ASSERT_FALSE(path.empty());
+  EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(path.substr(path.size() - 4), L".exe");
+}
+
+TEST(WinPathsTest, FolderOfDropsTheLastPart) {
+  EXPECT_EQ(FolderOf(L"C:\\Programas\\Firma\\firmador.exe"), L"C:\\Programas\\Firma");
+  EXPECT_EQ(FolderOf(L"C:/a/b"), L"C:/a");
+  EXPECT_EQ(FolderOf(L"firmador.exe"), L"");
+}
+
+TEST(WinPathsTest, ShortAndPrefixedPathsStayAsGiven) {
+  for (const std::wstring path : {L"C:\\Docs\\factura.pdf", L"relativo.txt", L"\\\\?\\C:\\x", L"\\\\.\\pipe\\p"}) {
+    EXPECT_EQ(LongPathForm(path), path);
+  }
+}
+
+TEST(WinPathsTest, LongPathsGetTheExtendedFormAndWork) {
+  wchar_t temp[MAX_PATH + 1];
+  ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  std::wstring folder = std::wstring(temp) + L"kwz-long-\u0141\u00f3d\u017a-" + std::wstring(120, L'a');
+  const std::wstring nested = folder + L"\\" + std::wstring(150, L'b');
+  ASSERT_TRUE(CreateDirectoryW(LongPathForm(folder).c_str(), nullptr) ||
+              GetLastError() == ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(CreateDirectoryW(LongPathForm(nested).c_str(), nullptr) ||
+              GetLastError() == ERROR_ALREADY_EXISTS);
+  const std::wstring file = nested + L"\\" + std::wstring(100, L'c') + L".txt";
+  const std::wstring form = LongPathForm(file);
+  EXPECT_EQ(form.substr(0, 4), L"\\\\?\\");
+  HANDLE h = CreateFileW(form.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_NE(GetFileAttributesW(form.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(DeleteFileW(form.c_str()));
+  EXPECT_TRUE(RemoveDirectoryW(LongPathForm(nested).c_str()));
+  EXPECT_TRUE(RemoveDirectoryW(LongPathForm(folder).c_str()));
+}
+
+TEST(WinPathsTest, UncPathsGetTheUncPrefix) {
+  const std::wstring unc = L"\\\\server\\share\\" + std::wstring(300, L'd');
+  EXPECT_EQ(LongPathForm(unc), L"\\\\?\\UNC\\server\\share\\" + std::wstring(300, L'd'));
+}
+
+}  // namespace
+}  // namespace kwz
