@@ -58,4 +58,10 @@ std::wstring LongPathForm(std::wstring_view path) {
   return std::wstring(path);
 }
 
+bool IsExistingFile(std::wstring_view path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(LongPathForm(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace kwz

@@ -29,4 +29,8 @@ std::wstring FullPathOf(std::wstring_view path);
 // are, so short paths keep their usual meaning.
 std::wstring LongPathForm(std::wstring_view path);
 
+// True when `path` names an existing file, at any length; a folder is not
+// one.
+bool IsExistingFile(std::wstring_view path);
+
 }  // namespace kwz

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "runtime/scoped_win.h"
 #include "runtime/utf.h"
 
 namespace kwz {
@@ -30,6 +31,17 @@ std::string AnsiToUtf8(std::string_view ansi) {
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
   return WideToUtf8(wide);
+}
+
+std::string SystemErrorText(unsigned long code) {
+  wchar_t* message = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  const ScopedLocalMem owner(message);
+  std::wstring_view text(message ? message : L"", message ? length : 0);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.remove_suffix(1);
+  return text.empty() ? "error " + std::to_string(code) : WideToUtf8(text);
 }
 
 }  // namespace kwz

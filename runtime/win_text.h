@@ -15,4 +15,8 @@ std::string WideToUtf8(std::wstring_view wide);
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string AnsiToUtf8(std::string_view ansi);
 
+// The system's text for a Windows error number, without the line end it
+// comes with; "error <code>" when the system has none.
+std::string SystemErrorText(unsigned long code);
+
 }  // namespace kwz
