@@ -1,0 +1,81 @@
+#include "desktop/tax_agency_library.h"
+
+#include <algorithm>
+
+#include "runtime/exception.h"
+#include "runtime/scoped_win.h"
+#include "runtime/win_paths.h"
+#include "runtime/win_text.h"
+
+namespace kwz::desktop {
+namespace {
+
+constexpr wchar_t kResourceName[] = L"aeatfact";
+constexpr const char* kEntryNames[] = {"DllUnregisterServer", "DllRegisterServer"};
+constexpr DWORD kWriteChunk = 1 << 20;
+
+using EntryPoint = HRESULT(STDAPICALLTYPE*)();
+
+// "<what>"<path>". <the system's text>", built by appending (chains of +
+// trip a false -Wrestrict of GCC 12).
+[[noreturn]] void RaiseFileError(const char* what, const std::wstring& path, DWORD error) {
+  std::string message(what);
+  message.append(1, '"').append(WideToUtf8(path)).append("\". ").append(SystemErrorText(error));
+  throw Exception(message);
+}
+
+// The resource's bytes; they live as long as the module.
+std::string_view LibraryResource(HMODULE module) {
+  HRSRC found = FindResourceW(module, kResourceName, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) throw Exception("Resource aeatfact not found");
+  return {static_cast<const char*>(bytes), SizeofResource(module, found)};
+}
+
+// Writes all of bytes to file; the Windows error number of the first
+// failure, or ERROR_SUCCESS.
+DWORD WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), kWriteChunk));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    bytes.remove_prefix(written);
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::wstring TaxAgencyLibraryPath(const std::wstring& programFolder) {
+  return programFolder + L"\\" + Utf8ToWide(kTaxAgencyLibraryName);
+}
+
+void DeployTaxAgencyLibrary(const std::wstring& libraryPath, HMODULE resourceModule) {
+  if (IsExistingFile(libraryPath)) return;
+  const std::string_view bytes = LibraryResource(resourceModule);
+  const std::wstring target = LongPathForm(libraryPath);
+  ScopedFile file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  if (!file) RaiseFileError("Cannot create file ", libraryPath, GetLastError());
+  DWORD error = WriteAll(file.get(), bytes);
+  if (error == ERROR_SUCCESS && !FlushFileBuffers(file.get())) error = GetLastError();
+  file.reset();
+  if (error != ERROR_SUCCESS) {
+    DeleteFileW(target.c_str());
+    RaiseFileError("Cannot write file ", libraryPath, error);
+  }
+}
+
+bool CallLibraryEntry(const std::wstring& libraryPath, LibraryEntry entry) {
+  // A full path is loaded from that place only; the flags add no folder to
+  // the search for the library's own imports.
+  ScopedLibrary library(LoadLibraryExW(libraryPath.c_str(), nullptr, 0));
+  if (!library) return false;
+  const auto call = reinterpret_cast<EntryPoint>(
+      reinterpret_cast<void (*)()>(GetProcAddress(library.get(), kEntryNames[static_cast<int>(entry)])));
+  return call && call() == 0;
+}
+
+}  // namespace kwz::desktop
