@@ -2,8 +2,10 @@
 # Source it with WINEPREFIX already set to a prefix inside the build tree.
 
 export WINEDEBUG="${KWZ_WINEDEBUG:--all}"
-# No Mono or Gecko installers (nothing here needs them, and they would ask).
-export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# No Mono or Gecko installers (nothing here needs them, and they would ask),
+# and no menu builder: it would copy shortcuts and file associations made in
+# the prefix into the host's menus and desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 export WINEARCH=win64
 
 if [ -x /usr/lib/wine/wine64 ]; then
@@ -18,6 +20,16 @@ else
 fi
 export KWZ_WINE64 KWZ_WINESERVER
 
+# wineboot links the user's Desktop, Documents and the like to the host's
+# home folder; in a throwaway prefix they become folders of its own, so that
+# nothing a program saves there (shortcuts, documents) lands outside it.
+kwz_wine_unlink_user_folders() {
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
+  done
+}
+
 # Creates the prefix once (wineboot -i), safely when several callers race.
 kwz_wine_prefix_ready() {
   if [ -f "$WINEPREFIX/system.reg" ]; then return 0; fi
@@ -27,6 +39,7 @@ kwz_wine_prefix_ready() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       "$KWZ_WINE64" wineboot -i >/dev/null 2>&1 </dev/null
       "$KWZ_WINESERVER" -w
+      kwz_wine_unlink_user_folders
     fi
   ) 9>"$WINEPREFIX.lock"
   [ -f "$WINEPREFIX/system.reg" ] || { echo "wine: could not create prefix $WINEPREFIX" >&2; return 1; }
