@@ -14,6 +14,7 @@
 
 #include "certs/certificate_storage.h"
 #include "certs/short_date_format.h"
+#include "desktop/desktop_services.h"
 #include "runtime/scoped_win.h"
 #include "signing/tax_agency_component.h"
 #include "widgets/button.h"
@@ -48,6 +49,8 @@ struct MainWindowServices {
   // Creates the tax agency's component for "Firmar" and "Verificar", a fresh
   // object per operation.
   std::shared_ptr<signing::TaxAgencyComponentFactory> componentFactory;
+  // The registry, shell and folders the configuration page works on.
+  desktop::DesktopServices desktop;
 
   static MainWindowServices ForThisProcess();
 };

@@ -56,6 +56,7 @@ MainWindowServices MainWindowServices::ForThisProcess() {
         ShellExecuteA(nullptr, "open", Utf8ToAnsi(target).c_str(), nullptr, nullptr, SW_SHOWDEFAULT));
   };
   services.componentFactory = std::make_shared<signing::ComComponentFactory>();
+  services.desktop = desktop::DesktopServices::ForThisProcess();
   return services;
 }
 
