@@ -128,9 +128,8 @@ void MainWindow::btDesrDllClick() {
 }
 
 void MainWindow::btCLinkSendToClick() {
-  ReportShortcut(
-      desktop::CreateProgramShortcut(services_.desktop.sendToFolder(), Utf8ToWide(services_.modulePath())),
-      kSendToTexts);
+  ReportShortcut(desktop::CreateProgramShortcut(services_.desktop.sendToFolder(), Utf8ToWide(services_.modulePath())),
+                 kSendToTexts);
 }
 
 void MainWindow::btDLinkSendToClick() {
@@ -138,9 +137,8 @@ void MainWindow::btDLinkSendToClick() {
 }
 
 void MainWindow::btCLinkDekstopClick() {
-  ReportShortcut(
-      desktop::CreateProgramShortcut(services_.desktop.desktopFolder(), Utf8ToWide(services_.modulePath())),
-      kDesktopTexts);
+  ReportShortcut(desktop::CreateProgramShortcut(services_.desktop.desktopFolder(), Utf8ToWide(services_.modulePath())),
+                 kDesktopTexts);
 }
 
 void MainWindow::btBLinkDekstopClick() {

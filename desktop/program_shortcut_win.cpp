@@ -17,8 +17,8 @@ ShortcutOutcome CreateProgramShortcut(const std::wstring& folder, const std::wst
   if (folder.empty()) return ShortcutOutcome::kNoFolder;
   const std::wstring link = ProgramShortcutPath(folder);
   if (IsExistingFile(link)) return ShortcutOutcome::kAlreadyThere;
-  const bool saved = CreateShellLink(link, programPath, Utf8ToWide(kProgramShortcutDescription),
-                                     FolderOf(programPath), L"", L"", -1);
+  const bool saved =
+      CreateShellLink(link, programPath, Utf8ToWide(kProgramShortcutDescription), FolderOf(programPath), L"", L"", -1);
   return saved ? ShortcutOutcome::kCreated : ShortcutOutcome::kFailed;
 }
 

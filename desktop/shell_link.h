@@ -11,7 +11,7 @@ namespace kwz::desktop {
 // saved. Raises kwz::Exception when the link object cannot be saved to a
 // file at all (it does not offer IPersistFile).
 bool CreateShellLink(const std::wstring& linkFile, const std::wstring& target, const std::wstring& description,
-                     const std::wstring& workingDirectory, const std::wstring& arguments,
-                     const std::wstring& iconFile, int iconIndex);
+                     const std::wstring& workingDirectory, const std::wstring& arguments, const std::wstring& iconFile,
+                     int iconIndex);
 
 }  // namespace kwz::desktop

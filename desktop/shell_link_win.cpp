@@ -9,8 +9,8 @@
 namespace kwz::desktop {
 
 bool CreateShellLink(const std::wstring& linkFile, const std::wstring& target, const std::wstring& description,
-                     const std::wstring& workingDirectory, const std::wstring& arguments,
-                     const std::wstring& iconFile, int iconIndex) {
+                     const std::wstring& workingDirectory, const std::wstring& arguments, const std::wstring& iconFile,
+                     int iconIndex) {
   const ScopedComInit com;
   ComPtr<IShellLinkW> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void()))) {

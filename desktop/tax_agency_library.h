@@ -9,8 +9,6 @@
 
 namespace kwz::desktop {
 
-inline constexpr char kTaxAgencyLibraryName[] = "aeatfact.dll";
-
 // The library file in the program's folder: the folder, a backslash,
 // "aeatfact.dll".
 std::wstring TaxAgencyLibraryPath(const std::wstring& programFolder);

@@ -6,6 +6,7 @@
 #include "runtime/scoped_win.h"
 #include "runtime/win_paths.h"
 #include "runtime/win_text.h"
+#include "signing/tax_agency_component.h"
 
 namespace kwz::desktop {
 namespace {
@@ -49,15 +50,15 @@ DWORD WriteAll(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 std::wstring TaxAgencyLibraryPath(const std::wstring& programFolder) {
-  return programFolder + L"\\" + Utf8ToWide(kTaxAgencyLibraryName);
+  return programFolder + L"\\" + Utf8ToWide(signing::kLibraryFileName);
 }
 
 void DeployTaxAgencyLibrary(const std::wstring& libraryPath, HMODULE resourceModule) {
   if (IsExistingFile(libraryPath)) return;
   const std::string_view bytes = LibraryResource(resourceModule);
   const std::wstring target = LongPathForm(libraryPath);
-  ScopedFile file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+  ScopedFile file(
+      CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) RaiseFileError("Cannot create file ", libraryPath, GetLastError());
   DWORD error = WriteAll(file.get(), bytes);
   if (error == ERROR_SUCCESS && !FlushFileBuffers(file.get())) error = GetLastError();

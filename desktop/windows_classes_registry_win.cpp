@@ -32,7 +32,8 @@ class WindowsClassesKey : public ClassesKey {
       if (type != REG_SZ && type != REG_EXPAND_SZ) return {DefaultValue::Kind::kOther, {}};
       std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
       DWORD read = size;
-      const LONG rc = RegQueryValueExW(key_.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &read);
+      const LONG rc =
+          RegQueryValueExW(key_.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &read);
       if (rc == ERROR_MORE_DATA) continue;
       if (rc != ERROR_SUCCESS) return {};
       if (type != REG_SZ && type != REG_EXPAND_SZ) return {DefaultValue::Kind::kOther, {}};
@@ -58,8 +59,8 @@ class WindowsClassesKey : public ClassesKey {
 OpenedKey WindowsClassesRegistry::CreateKey(ClassesView view, const std::string& path) {
   const RootedPath rooted = Rooted(view, path);
   ScopedRegKey key;
-  const LONG rc = RegCreateKeyExW(rooted.root, rooted.path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+  const LONG rc = RegCreateKeyExW(rooted.root, rooted.path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, key.put(), nullptr);
   if (rc != ERROR_SUCCESS) return {nullptr, rc};
   return {std::make_unique<WindowsClassesKey>(std::move(key)), ERROR_SUCCESS};
 }
