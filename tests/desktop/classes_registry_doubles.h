@@ -36,8 +36,8 @@ class InMemoryClassesRegistry : public ClassesRegistry {
   bool DeleteTree(ClassesView view, const std::string& path) noexcept override {
     bool found = false;
     for (auto it = keys.begin(); it != keys.end();) {
-      const bool below = it->first.first == view &&
-                         (it->first.second == path || it->first.second.rfind(path + "\\", 0) == 0);
+      const bool below =
+          it->first.first == view && (it->first.second == path || it->first.second.rfind(path + "\\", 0) == 0);
       found |= below;
       it = below ? keys.erase(it) : std::next(it);
     }
@@ -83,9 +83,7 @@ class WatchingRegistry : public ClassesRegistry {
     if (opened.key) opened.key = std::make_unique<Key>(*this, Name(view, path), std::move(opened.key));
     return opened;
   }
-  bool DeleteTree(ClassesView view, const std::string& path) noexcept override {
-    return inner_.DeleteTree(view, path);
-  }
+  bool DeleteTree(ClassesView view, const std::string& path) noexcept override { return inner_.DeleteTree(view, path); }
   void NotifyAssociationsChanged() override {
     ++notifications;
     inner_.NotifyAssociationsChanged();

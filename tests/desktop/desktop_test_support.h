@@ -1,7 +1,8 @@
 #pragma once
 // What the desktop-integration tests under Wine share: folders of their own
 // under the prefix's temporary folder, files read and written whole, the
-// builds' files beside the test program, shortcuts read back.
+// builds' files beside the test program, registry values and shortcuts read
+// back.
 
 #include <windows.h>
 #include <shlobj.h>
@@ -51,6 +52,18 @@ inline std::string ReadFile(const fs::path& path) {
 
 inline void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The default value of root\key when it is a REG_SZ; "(none)" otherwise.
+inline std::wstring RegistryText(HKEY root, const std::wstring& key) {
+  DWORD size = 0;
+  if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS) {
+    return L"(none)";
+  }
+  std::wstring text(size / sizeof(wchar_t), L'\0');
+  RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, text.data(), &size);
+  text.resize(size / sizeof(wchar_t) - 1);
+  return text;
 }
 
 // A file beside the running test program (the build's bin folder).

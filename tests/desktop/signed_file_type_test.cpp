@@ -24,8 +24,7 @@ constexpr ClassesView kRoot = ClassesView::kClassesRoot;
 constexpr ClassesView kUser = ClassesView::kUserClasses;
 
 constexpr char kDescription[] = "AEAT.DocFirmadoBase64=Documento firmado según AEAT en Base-64";
-constexpr char kCommand[] =
-    "AEAT.DocFirmadoBase64\\shell\\open\\command=\"C:\\Program Files\\Kwz ñ\\kwz.exe\" \"%1\"";
+constexpr char kCommand[] = "AEAT.DocFirmadoBase64\\shell\\open\\command=\"C:\\Program Files\\Kwz ñ\\kwz.exe\" \"%1\"";
 constexpr char kExtension[] = ".kwz=AEAT.DocFirmadoBase64";
 constexpr char kIcon[] = "AEAT.DocFirmadoBase64\\DefaultIcon=C:\\Program Files\\Kwz ñ\\kwz.exe,0";
 
@@ -75,7 +74,10 @@ TEST(SignedFileTypeTest, WritesOnlyWhatDiffersAndTellsTheShellOnlyForTheIcon) {
        },
        {kExtension},
        0},
-      {"program moved", [](InMemoryClassesRegistry& r) { Preset(r, kRoot, "C:\\Viejo\\kwz.exe"); }, {kCommand, kIcon}, 1},
+      {"program moved",
+       [](InMemoryClassesRegistry& r) { Preset(r, kRoot, "C:\\Viejo\\kwz.exe"); },
+       {kCommand, kIcon},
+       1},
       {"keys without values",
        [](InMemoryClassesRegistry& r) {
          for (const AssociationKey& key : SignedFileTypeKeys(kProgram)) r.CreateKey(kRoot, key.path);

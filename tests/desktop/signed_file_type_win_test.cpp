@@ -15,10 +15,12 @@
 #include "runtime/scoped_win.h"
 #include "runtime/win_text.h"
 #include "tests/desktop/classes_registry_doubles.h"
+#include "tests/desktop/desktop_test_support.h"
 
 namespace kwz::desktop {
 namespace {
 
+using testing::RegistryText;
 using testing::WatchingRegistry;
 
 // A program folder outside the ANSI code page, with spaces.
@@ -28,18 +30,6 @@ const std::wstring kUserClasses = L"Software\\Classes\\";
 bool KeyExists(HKEY root, const std::wstring& key) {
   ScopedRegKey handle;
   return RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, handle.put()) == ERROR_SUCCESS;
-}
-
-// The key's default value, when it is a REG_SZ.
-std::wstring TextOf(HKEY root, const std::wstring& key) {
-  DWORD size = 0;
-  if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS) {
-    return L"(none)";
-  }
-  std::wstring text(size / sizeof(wchar_t), L'\0');
-  RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, text.data(), &size);
-  text.resize(size / sizeof(wchar_t) - 1);
-  return text;
 }
 
 void SetDefault(HKEY root, const std::wstring& key, DWORD type, const void* data, DWORD size) {
@@ -55,10 +45,11 @@ class SignedFileTypeWinTest : public ::testing::Test {
   void Clean() { UnregisterSignedFileType(system_); }
 
   void ExpectRegistered(HKEY root, const std::wstring& below = L"") {
-    EXPECT_EQ(TextOf(root, below + L"AEAT.DocFirmadoBase64"), L"Documento firmado según AEAT en Base-64");
-    EXPECT_EQ(TextOf(root, below + L"AEAT.DocFirmadoBase64\\shell\\open\\command"), L"\"" + kProgram + L"\" \"%1\"");
-    EXPECT_EQ(TextOf(root, below + L".kwz"), L"AEAT.DocFirmadoBase64");
-    EXPECT_EQ(TextOf(root, below + L"AEAT.DocFirmadoBase64\\DefaultIcon"), kProgram + L",0");
+    EXPECT_EQ(RegistryText(root, below + L"AEAT.DocFirmadoBase64"), L"Documento firmado según AEAT en Base-64");
+    EXPECT_EQ(RegistryText(root, below + L"AEAT.DocFirmadoBase64\\shell\\open\\command"),
+              L"\"" + kProgram + L"\" \"%1\"");
+    EXPECT_EQ(RegistryText(root, below + L".kwz"), L"AEAT.DocFirmadoBase64");
+    EXPECT_EQ(RegistryText(root, below + L"AEAT.DocFirmadoBase64\\DefaultIcon"), kProgram + L",0");
   }
 
   WindowsClassesRegistry system_;
@@ -109,8 +100,8 @@ TEST_F(SignedFileTypeWinTest, ReadsTheValueThereBeforeWriting) {
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), c.error ? c.error : "(none)");
     }
-    EXPECT_EQ(registry.writes, c.rewritten ? std::vector<std::string>{"root:.kwz=AEAT.DocFirmadoBase64"}
-                                           : std::vector<std::string>{});
+    EXPECT_EQ(registry.writes,
+              c.rewritten ? std::vector<std::string>{"root:.kwz=AEAT.DocFirmadoBase64"} : std::vector<std::string>{});
     EXPECT_EQ(registry.notifications, 0);
   }
 }
