@@ -56,7 +56,7 @@ class SignedFileTypeWinTest : public ::testing::Test {
   const std::string program_ = WideToUtf8(kProgram);
 };
 
-TEST_F(SignedFileTypeWinTest, WritesTheFourValuesOnceAsUtf16Text) {
+TEST_F(SignedFileTypeWinTest, WritesTheFourValuesAsUtf16TextAndRewritesOnlyWhatChanged) {
   WatchingRegistry registry(system_);
   RegisterSignedFileType(registry, program_);
   ExpectRegistered(HKEY_CLASSES_ROOT);
@@ -66,6 +66,13 @@ TEST_F(SignedFileTypeWinTest, WritesTheFourValuesOnceAsUtf16Text) {
   RegisterSignedFileType(registry, program_);
   EXPECT_EQ(registry.writes.size(), 4u);
   EXPECT_EQ(registry.notifications, 1);
+
+  // The program moved: its command and icon are rewritten, and the shell told.
+  RegisterSignedFileType(registry, "D:\\Kwz\\kwz.exe");
+  EXPECT_EQ(std::vector<std::string>(registry.writes.begin() + 4, registry.writes.end()),
+            (std::vector<std::string>{"root:AEAT.DocFirmadoBase64\\shell\\open\\command=\"D:\\Kwz\\kwz.exe\" \"%1\"",
+                                      "root:AEAT.DocFirmadoBase64\\DefaultIcon=D:\\Kwz\\kwz.exe,0"}));
+  EXPECT_EQ(registry.notifications, 2);
 }
 
 TEST_F(SignedFileTypeWinTest, ReadsTheValueThereBeforeWriting) {
