@@ -3,7 +3,10 @@
 
 export WINEDEBUG="${KWZ_WINEDEBUG:--all}"
 # No Mono or Gecko installers (nothing here needs them, and they would ask).
-export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# No winemenubuilder: it would copy every shortcut and file association that a
+# test or the demo makes in the prefix into the Linux user's own menus and
+# MIME database, outside the build tree.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 export WINEARCH=win64
 
 if [ -x /usr/lib/wine/wine64 ]; then
