@@ -39,8 +39,12 @@ if [ -n "$pfx" ]; then
   command -v osslsigncode >/dev/null || { echo "make-dist: osslsigncode is missing" >&2; exit 1; }
 fi
 
+msi=Kwz-$version.msi
+zipfile=Kwz-$version-portable.zip
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+# Packages of an earlier run go first: a failed run leaves none behind.
+rm -f "$out/$msi" "$out/$zipfile"
 stage=$(mktemp -d "$out/.stage.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 folder=$stage/Kwz-$version
@@ -72,8 +76,6 @@ done
   sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$here/LEEME.txt"
 } >"$folder/LEEME.txt"
 
-msi=Kwz-$version.msi
-zipfile=Kwz-$version-portable.zip
 # wixl takes the files' paths relative to the current folder only.
 mkdir "$stage/art"
 cp "$root/app/art/kwz.ico" "$stage/art/"

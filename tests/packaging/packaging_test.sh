@@ -84,12 +84,15 @@ cp "portable/Kwz-$version/kwz-cli.exe" altered.exe
 python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); b[40000] ^= 1; open(sys.argv[1], "wb").write(b)' altered.exe
 check "osslsigncode verify: refuses an altered program" eval '! verify altered.exe'
 
-# A wrong password: the build fails and writes no package.
+# A wrong password: the build fails and leaves no package, not even one of
+# an earlier build.
+mkdir wrong
+cp "$msi" wrong/
 KWZ_CODESIGN_PASSWORD='otra clave' "$make_dist" "$version" "$KWZ_BINARY_DIR/bin" wrong >wrong.out 2>&1
 rc=$?
 check "wrong password: fails" test "$rc" != 0
 check "wrong password: says which file could not be signed" grep -q "could not sign kwz.exe" wrong.out
-check "wrong password: no package written" test -z "$(ls -A wrong)"
+check "wrong password: no package left" test -z "$(ls -A wrong)"
 
 # Without a certificate nothing is signed.
 KWZ_CODESIGN_PFX= "$make_dist" "$version" "$KWZ_BINARY_DIR/bin" unsigned >/dev/null 2>&1
