@@ -1,7 +1,8 @@
-# The two commands of the README: `make test` and `make run`.
-# Both install what is missing first (tools/bootstrap.sh, apt-get only).
+# The two commands of the README: `make test` and `make run`; `make dist`
+# builds the packages (build/dist: the MSI and the portable zip).
+# All install what is missing first (tools/bootstrap.sh, apt-get only).
 
-.PHONY: all deps build build-native build-win64 test run bench clean
+.PHONY: all deps build build-native build-win64 test run dist docs-pictures bench clean
 
 all: build
 
@@ -23,6 +24,13 @@ test: build
 
 run: build
 	@tools/run-demo.sh
+
+dist: build-win64
+	cmake --build --preset win64 --target dist
+
+# The README's pictures, from the window's GUI tests (see docs/README.md).
+docs-pictures: build
+	@tools/docs-pictures.sh
 
 bench: deps
 	cmake --preset native-release

@@ -2,11 +2,12 @@
 // Captions and messages of the main window, exactly as the user sees them.
 
 #include "app/information_addresses.h"
+#include "app/version.h"
 
 namespace kwz::app::texts {
 
 inline constexpr char kApplicationTitle[] = "Zentrava Kwz: Firmador y verificador según AEAT";
-inline constexpr char kWindowCaption[] = "Zentrava Kwz: Firmador y verificador según AEAT (1.2.3.0)";
+inline constexpr char kWindowCaption[] = "Zentrava Kwz: Firmador y verificador según AEAT (" KWZ_VERSION_TEXT ")";
 
 inline constexpr char kFontName[] = "MS Sans Serif";
 

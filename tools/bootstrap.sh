@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libz-mingw-w64-dev
   libssl-dev openssl ca-certificates
+  wixl msitools osslsigncode zip  # make dist: the MSI, reading it in tests, code signing, the portable zip
 )
 
 missing=()

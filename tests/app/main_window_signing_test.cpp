@@ -1,8 +1,10 @@
 // "Firmar", "Verificar" and "Visualizar" driven on the real window under
 // Wine: with aeatfact.dll registered in the run's prefix and its demo
 // certificates, not registered at all, or replaced by a fake component for
-// what the real one never does. Screenshots of the green and the red result
-// boxes go to <build>/test-artifacts/.
+// what the real one never does. Screenshots of the signing page before
+// "Firmar" and of the green and the red result boxes go to
+// <build>/test-artifacts/ (three of them are the README's pictures, see
+// tools/docs-pictures.sh).
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,7 @@ TEST_F(SigningPagesTest, SignVerifyAndViewWithTheRealComponent) {
   ASSERT_EQ(w.pcUso->ActivePageIndex(), 1);
   ASSERT_EQ(Edit(w.fDocDestino), Utf8(signedFile));
   ASSERT_EQ(TextOf(w.eCIF->hwnd()), kCompanyCif);
+  kwz::testing::SaveScreenshot(w.hwnd(), "signing-ready");
 
   EXPECT_TRUE(Click(w.btFirmar).empty());
   const Lines signedLines = w.mResultFirm->Lines();

@@ -48,6 +48,10 @@ TEST(MainWindowCertificateStore, ListsTheDemoCertificatesOfTheUsersMyStore) {
     EXPECT_TRUE(listed("EMPRESA DEMO SL - CIF B12345674 ("));
     EXPECT_TRUE(listed("GARCIA LOPEZ MARIA - NIF 12345678Z ("));
     EXPECT_TRUE(listed("CADUCADO PRUEBA - NIF 11111111H (01/01/2020 <-> 01/01/2021)"));
+    // The demo set-up puts a certificate that signs first (tools/pki/make-pki.sh).
+    EXPECT_TRUE(entries.front().rfind("EMPRESA DEMO SL - CIF B12345674 (", 0) == 0 ||
+                entries.front().rfind("GARCIA LOPEZ MARIA - NIF 12345678Z (", 0) == 0)
+        << entries.front();
     EXPECT_EQ(window.cbCertificados->ItemIndex(), 0);
     EXPECT_EQ(window.eCIF->Text(), certs::ProposeCifNif(storage.GetCertificate(0)->SubjectRecord().commonName));
   }

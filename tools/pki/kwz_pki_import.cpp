@@ -85,13 +85,15 @@ void RemoveSameSubject(HCERTSTORE store, PCCERT_CONTEXT cert) {
   for (PCCERT_CONTEXT c : doomed) CertDeleteCertificateFromStore(c);  // frees c
 }
 
-// Adds `cert` to `store` and closes the store: Wine writes a system store
-// back to the registry only when it is closed.
+// Adds `cert` to `store` in place of any with its subject, and writes the
+// store back: Wine keeps the removals of a system store, and then the
+// addition too, in memory until told to commit (closing is not enough).
 void AddAndClose(ScopedCertStore store, PCCERT_CONTEXT cert) {
   RemoveSameSubject(store.get(), cert);
   if (!CertAddCertificateContextToStore(store.get(), cert, CERT_STORE_ADD_REPLACE_EXISTING, nullptr)) {
     Fail(L"cannot add the certificate to the store");
   }
+  if (!CertControlStore(store.get(), 0, CERT_STORE_CTRL_COMMIT, nullptr)) Fail(L"cannot write the store back");
   if (!CertCloseStore(store.release(), 0)) Fail(L"cannot close the store");
 }
 

@@ -26,10 +26,14 @@
 #   no-confiable  44444444A  NO CONFIABLE PRUEBA - NIF 44444444A  under untrusted-ca
 #
 #   users.txt     one line per user: name, CIF/NIF, whether its key is imported
+#
+# Whichever way a store lists them, the first certificate of "My" is one that
+# signs (see first_in_any_order below).
 set -euo pipefail
+export LC_ALL=C
 
 out=${1:?usage: make-pki.sh OUTDIR}
-stamp=kwz-pki-v1
+stamp=kwz-pki-v2
 if [ -f "$out/.complete" ] && [ "$(cat "$out/.complete")" = "$stamp" ]; then
   exit 0
 fi
@@ -101,7 +105,33 @@ make_user() {  # ca name subject [extensions] [startdate enddate]
   openssl ca -batch -notext -preserveDN -config "$ca.cnf" -extensions "$ext" \
     "${dates[@]}" -in "$name.csr" -out "$name.pem" 2>/dev/null
   openssl x509 -in "$name.pem" -outform DER -out "$name.der"
-  rm -f "$name.csr"
+}
+
+thumbprint() { openssl x509 -in "$1.pem" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g'; }
+
+# The certificate list shows the "My" store in the store's own order, which
+# follows the SHA-1 thumbprints (Wine lists the highest first). So that the
+# demo's first entry signs and verifies cleanly whichever way the list runs,
+# empresa is issued again (same key and request, next serial) until its
+# thumbprint is the highest of the store, and persona until its is the lowest.
+first_in_any_order() {  # name highest|lowest
+  local name=$1 want=$2 tries mine other theirs beaten
+  for tries in $(seq 1 500); do
+    mine=$(thumbprint "$name")
+    beaten=no
+    for other in "${my_store[@]}"; do
+      [ "$other" = "$name" ] && continue
+      theirs=$(thumbprint "$other")
+      if [ "$want" = highest ] && [[ "$theirs" > "$mine" ]]; then beaten=yes; fi
+      if [ "$want" = lowest ] && [[ "$theirs" < "$mine" ]]; then beaten=yes; fi
+    done
+    [ "$beaten" = no ] && return 0
+    openssl ca -batch -notext -preserveDN -config demo-ca.cnf -extensions v3_user \
+      -in "$name.csr" -out "$name.pem" 2>/dev/null
+    openssl x509 -in "$name.pem" -outform DER -out "$name.der"
+  done
+  echo "make-pki: $name never came $want" >&2
+  return 1
 }
 
 make_ca demo-ca "/C=ES/O=KWZ DEMO/CN=KWZ DEMO CA RAIZ" demo-ca.crl
@@ -115,6 +145,11 @@ make_user demo-ca revocado "/C=ES/serialNumber=IDCES-22222222J/CN=REVOCADO PRUEB
 make_user demo-ca sin-clave "/C=ES/serialNumber=IDCES-33333333P/CN=SIN CLAVE PRUEBA - NIF 33333333P"
 make_user demo-ca sin-crl "/C=ES/serialNumber=IDCES-55555555K/CN=SIN CRL PRUEBA - NIF 55555555K" v3_user_nocrl
 make_user untrusted-ca no-confiable "/C=ES/serialNumber=IDCES-44444444A/CN=NO CONFIABLE PRUEBA - NIF 44444444A"
+
+my_store=(empresa persona caducado revocado sin-clave sin-crl no-confiable)
+first_in_any_order persona lowest
+first_in_any_order empresa highest
+rm -f ./*.csr
 
 openssl ca -batch -config demo-ca.cnf -revoke revocado.pem -crl_reason keyCompromise 2>/dev/null
 for ca in demo-ca untrusted-ca; do

@@ -4,7 +4,7 @@
 export WINEDEBUG="${KWZ_WINEDEBUG:--all}"
 # No Mono or Gecko installers (nothing here needs them, and they would ask),
 # and no menu builder: it would copy shortcuts and file associations made in
-# the prefix into the host's menus and desktop.
+# the prefix into the host's menus and desktop, outside the build tree.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 export WINEARCH=win64
 
