@@ -15,6 +15,8 @@
 #include "certs/certificate_storage.h"
 #include "certs/short_date_format.h"
 #include "desktop/desktop_services.h"
+#include "formaids/keys_on_form.h"
+#include "formaids/pfocus_helper.h"
 #include "runtime/scoped_win.h"
 #include "signing/tax_agency_component.h"
 #include "widgets/button.h"
@@ -164,6 +166,10 @@ class MainWindow : public widgets::Window {
   widgets::Button* btBLinkDekstop = nullptr;
   widgets::HeaderBand* JvGradientHeaderPanel5 = nullptr;
 
+  // The form aids: Enter as Tab and the Alt+arrow moves; the focus glow.
+  std::unique_ptr<formaids::TKeysOnForm> KeysOnForm1;
+  std::unique_ptr<formaids::TPFocusHelper> PFocusHelper1;
+
   // The certificate storage the list reads; owned by the window.
   certs::CertificateStorage& WinCertStorage() { return *storage_; }
 
@@ -185,6 +191,7 @@ class MainWindow : public widgets::Window {
   void BuildSigningPage();
   void BuildVerificationPage();
   void BuildConfigurationPage();
+  void CreateFormAids();
   void LayOut();
   void LayOutLogoPage(int width, int height);
   void LayOutSigningPage(int width, int height);

@@ -56,6 +56,7 @@ void MainWindow::BuildPages() {
   BuildVerificationPage();
   BuildConfigurationPage();
   LayOut();
+  CreateFormAids();
 }
 
 void MainWindow::BuildLogoPage() {
@@ -180,6 +181,27 @@ void MainWindow::BuildConfigurationPage() {
   btCLinkDekstop = button(texts::kCreateDesktopLink, KWZ_PNG_LINK_ADD, &MainWindow::btCLinkDekstopClick);
   btBLinkDekstop = button(texts::kRemoveDesktopLink, KWZ_PNG_LINK_REMOVE, &MainWindow::btBLinkDekstopClick);
   JvGradientHeaderPanel5 = header(texts::kDragAndDropHeader, widgets::Alignment::kCenter);
+}
+
+// The form aids with the window's settings: Enter moves on as Tab does and
+// Alt+Left / Alt+Right move back and forth (Escape does not close the
+// window); a lime glow at opacity 230 follows the focus over edit fields,
+// lists, combo boxes and buttons, not over the multi-line boxes.
+void MainWindow::CreateFormAids() {
+  using namespace formaids;
+  KeysOnForm1 = std::make_unique<TKeysOnForm>(this);
+  KeysOnForm1->SetCloseOnEscape(false);
+  KeysOnForm1->SetEnterAsTab(true);
+  KeysOnForm1->SetEnterAsTabInDBGrid(false);
+  KeysOnForm1->SetPriorControlOnALTLeft(true);
+  KeysOnForm1->SetNextControlOnALTRight(true);
+
+  PFocusHelper1 = std::make_unique<TPFocusHelper>(this);
+  PFocusHelper1->SetColor(RGB(0, 255, 0));
+  PFocusHelper1->SetExcludeControls({});
+  PFocusHelper1->SetIncludeControls(
+      {icEdit, icListBox, icComboBox, icDateTimePicker, icButton, icDBLookupComboBox, icRadioGroup});
+  PFocusHelper1->SetOpacity(230);
 }
 
 void MainWindow::LayOut() {

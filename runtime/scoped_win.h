@@ -223,6 +223,14 @@ struct BCryptKeyTraits {
 };
 using ScopedBCryptKey = Scoped<BCryptKeyTraits>;
 
+struct HookTraits {  // SetWindowsHookEx
+  using Value = HHOOK;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { UnhookWindowsHookEx(v); }
+};
+using ScopedHook = Scoped<HookTraits>;
+
 struct ImageListTraits {  // ImageList_Create (comctl32)
   using Value = HIMAGELIST;
   static Value Empty() noexcept { return nullptr; }

@@ -41,9 +41,15 @@ using ErrorHandler = std::function<void(const std::exception&)>;
 void SetErrorHandler(ErrorHandler handler);
 
 // Runs the message loop until WM_QUIT; returns its exit code. Each message
-// goes first to preTranslate (when set; returning true consumes it), then
-// to the dialog keyboard handling of mainWindow (Tab, arrows, mnemonics).
+// goes through ProcessMessage.
 using MessageFilter = std::function<bool(MSG&)>;
 int RunMessageLoop(HWND mainWindow, const MessageFilter& preTranslate = {});
+
+// Handles one message as the loop does: first preTranslate (when set;
+// returning true consumes it); a keyboard message then goes to the key
+// preview of its top-level window (Window::onKeyPreview); then the dialog
+// keyboard handling of mainWindow (Tab, arrows, mnemonics); then it is
+// translated and dispatched.
+void ProcessMessage(HWND mainWindow, MSG& msg, const MessageFilter& preTranslate = {});
 
 }  // namespace kwz::widgets

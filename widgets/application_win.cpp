@@ -2,6 +2,7 @@
 
 #include "runtime/win_text.h"
 #include "widgets/dialogs.h"
+#include "widgets/window.h"
 
 namespace kwz::widgets {
 namespace {
@@ -54,14 +55,33 @@ void RunGuarded(const std::function<void()>& handler) noexcept {
   }
 }
 
+namespace {
+
+bool IsKeyboardMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
+
+// The key preview of msg's top-level window; true when it consumed msg.
+bool PreviewKey(MSG& msg) {
+  if (!IsKeyboardMessage(msg.message) || !msg.hwnd) return false;
+  Window* form = Window::FromHwnd(GetAncestor(msg.hwnd, GA_ROOT));
+  if (!form || !form->onKeyPreview) return false;
+  bool consumed = false;
+  RunGuarded([&] { consumed = form->onKeyPreview(msg); });
+  return consumed;
+}
+
+}  // namespace
+
+void ProcessMessage(HWND mainWindow, MSG& msg, const MessageFilter& preTranslate) {
+  if (preTranslate && preTranslate(msg)) return;
+  if (PreviewKey(msg)) return;
+  if (mainWindow && IsWindow(mainWindow) && IsDialogMessageW(mainWindow, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
 int RunMessageLoop(HWND mainWindow, const MessageFilter& preTranslate) {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (preTranslate && preTranslate(msg)) continue;
-    if (mainWindow && IsWindow(mainWindow) && IsDialogMessageW(mainWindow, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) ProcessMessage(mainWindow, msg, preTranslate);
   return static_cast<int>(msg.wParam);
 }
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,15 @@ class Window {
   std::string Text() const;
   void SetText(std::string_view text);
   void Invalidate();
+  // A number the program keeps with the control; 0 to start with.
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
+
+  // The key preview of a top-level window: the message loop hands it every
+  // keyboard message (key down and up, characters) of the window and its
+  // controls before the dialog keyboard handling and the focused control
+  // see it; returning true consumes the message. Empty for none.
+  std::function<bool(MSG& msg)> onKeyPreview;
 
  protected:
   // Creates a window of one of our own classes, registered on first use.
@@ -79,9 +89,12 @@ class Window {
   LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
   void Attach(HWND hwnd);
   void Detach();
+  // WM_NEXTDLGCTL on a top-level window, as a dialog answers it.
+  void NextDialogControl(WPARAM wp, LPARAM lp);
 
   HWND hwnd_ = nullptr;
   bool subclassed_ = false;
+  int tag_ = 0;
 };
 
 }  // namespace kwz::widgets

@@ -125,6 +125,12 @@ LRESULT Window::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       if (Window* child = FromHwnd(item->hwndItem); child && child != this && child->OnDrawItem(item)) return TRUE;
       break;
     }
+    case WM_NEXTDLGCTL:
+      if (!(GetWindowLongW(hwnd_, GWL_STYLE) & WS_CHILD)) {
+        NextDialogControl(wp, lp);
+        return 0;
+      }
+      break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -135,6 +141,25 @@ LRESULT Window::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       break;
   }
   return CallDefault(msg, wp, lp);
+}
+
+// Moves the focus as a dialog does: with lp's low word set, to the window wp;
+// otherwise to the next control in tab order after the focused one (the
+// previous with wp non-zero) among those Tab stops at, wrapping around. A
+// text field that gets the focus this way has its text selected, as Tab
+// leaves it.
+void Window::NextDialogControl(WPARAM wp, LPARAM lp) {
+  HWND target = nullptr;
+  if (LOWORD(lp)) {
+    target = reinterpret_cast<HWND>(wp);
+  } else {
+    HWND focus = GetFocus();
+    if (focus && !IsChild(hwnd_, focus)) focus = nullptr;
+    target = GetNextDlgTabItem(hwnd_, focus, wp != 0);
+  }
+  if (!target || !IsWindow(target)) return;
+  if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
+  SetFocus(target);
 }
 
 void Window::SetBounds(const Rect& b) {

@@ -1,0 +1,301 @@
+// The form aids on the real window under Wine: Enter as Tab, the Alt+arrow
+// moves and Escape through the window's message handling, with keys typed
+// through the system's input; the focus glow's window, placement, region
+// and visibility read through the API (without a compositor the screen
+// shows the glow opaque, so pixels say little).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/main_window_texts.h"
+#include "runtime/scoped_win.h"
+#include "tests/app/fixed_environment.h"
+#include "tests/widgets/gui_test_support.h"
+#include "widgets/application.h"
+
+namespace kwz::app {
+namespace {
+
+const bool kUnmanagedWindows = kwz::testing::PreferUnmanagedWindows();
+
+using kwz::testing::DialogAnswerer;
+
+constexpr int kRing = 4;  // the glow's Size on the main window
+
+class NoCertificates : public certs::CertificateStorage {
+ public:
+  int GetCount() override { return 0; }
+  certs::ListedCertificate GetCertificate(int) override { return {}; }
+};
+
+RECT ScreenRect(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+// The control's rectangle grown by the ring on the left and top and by the
+// ring and one pixel on the right and bottom: where the glow goes.
+RECT Around(HWND control) {
+  const RECT r = ScreenRect(control);
+  return {r.left - kRing, r.top - kRing, r.right + kRing + 1, r.bottom + kRing + 1};
+}
+
+::testing::AssertionResult SameRect(const RECT& actual, const RECT& expected) {
+  if (EqualRect(&actual, &expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << actual.left << "," << actual.top << ")-(" << actual.right << ","
+                                     << actual.bottom << "), expected (" << expected.left << "," << expected.top
+                                     << ")-(" << expected.right << "," << expected.bottom << ")";
+}
+
+class FormAidsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgets::SetApplicationTitle(texts::kApplicationTitle);
+    widgets::SetErrorHandler([this](const std::exception& e) { errors_.push_back(e.what()); });
+  }
+  void TearDown() override {
+    window_.reset();
+    widgets::SetErrorHandler({});
+  }
+
+  MainWindow& Open(int page = 1) {
+    MainWindowServices services;
+    services.openCertificateStorage = [] { return std::make_unique<NoCertificates>(); };
+    window_test::UseFixedEnvironment(services);
+    services.shellOpen = [](const std::string&) { return intptr_t{42}; };
+    window_ = std::make_unique<MainWindow>(std::move(services));
+    window_->Create();
+    window_->ShowFirstTime();
+    SetForegroundWindow(window_->hwnd());
+    window_->pcUso->SetActivePageIndex(page);
+    Pump(100);
+    return *window_;
+  }
+
+  // Dispatches pending messages as the program's message loop does.
+  void Pump(int ms = 60) {
+    MainWindow& w = *window_;
+    kwz::testing::PumpUntil(
+        [&] {
+          MSG msg;
+          while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            widgets::ProcessMessage(w.hwnd(), msg, [&](MSG& m) { return w.PreTranslateMessage(m); });
+          }
+          return false;
+        },
+        ms);
+  }
+
+  // Types the keys through the system's input: down in order, up in reverse.
+  void Press(const std::vector<WORD>& keys) {
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) inputs.push_back(Key(key, 0));
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) inputs.push_back(Key(*key, KEYEVENTF_KEYUP));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Pump();
+  }
+
+  void Focus(HWND hwnd) {
+    SetFocus(hwnd);
+    Pump(30);
+  }
+
+  HWND Glow() const { return window_->PFocusHelper1->FocusWindow().hwnd(); }
+  bool GlowShown() const { return IsWindowVisible(Glow()) != FALSE; }
+
+  std::unique_ptr<MainWindow> window_;
+  std::vector<std::string> errors_;
+
+ private:
+  static INPUT Key(WORD key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = flags | (key == VK_LEFT || key == VK_RIGHT ? KEYEVENTF_EXTENDEDKEY : 0);
+    return input;
+  }
+};
+
+TEST_F(FormAidsTest, EnterMovesThroughTheSigningPageInTabOrderAndWraps) {
+  MainWindow& w = Open();
+  DialogAnswerer answerer;
+  Focus(w.fDocOrigen->edit().hwnd());
+  // From the source field to the result box, each Enter where Tab goes.
+  const std::vector<HWND> visited{w.rgOpcDoc->ItemHwnd(0), w.fDocDestino->edit().hwnd(), w.cbCertificados->hwnd(),
+                                  w.eCIF->hwnd(), w.btFirmar->hwnd(), w.mResultFirm->hwnd()};
+  for (HWND expected : visited) {
+    HWND from = GetFocus();
+    Press({VK_RETURN});
+    EXPECT_EQ(GetFocus(), expected);
+    EXPECT_EQ(GetFocus(), GetNextDlgTabItem(w.hwnd(), from, FALSE));
+  }
+  // Enter on "Firmar" moved on without signing: no message box about the
+  // missing source, the result box as it was.
+  EXPECT_TRUE(answerer.Seen().empty());
+  EXPECT_EQ(w.mResultFirm->Lines().size(), 4u);
+
+  Focus(w.btFirmar->hwnd());
+  Press({VK_SHIFT, VK_RETURN});
+  EXPECT_EQ(GetFocus(), w.eCIF->hwnd());
+  Press({VK_SHIFT, VK_RETURN});
+  EXPECT_EQ(GetFocus(), w.cbCertificados->hwnd());
+
+  Focus(w.btClose->hwnd());  // the last control
+  Press({VK_RETURN});
+  EXPECT_EQ(GetFocus(), w.pcUso->hwnd());
+  Press({VK_SHIFT, VK_RETURN});
+  EXPECT_EQ(GetFocus(), w.btClose->hwnd());
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(FormAidsTest, EnterInAResultBoxInsertsALineAndKeepsTheFocus) {
+  MainWindow& w = Open();
+  HWND box = w.mResultFirm->hwnd();
+  Focus(box);
+  const int end = GetWindowTextLengthW(box);
+  SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);
+  auto expected = w.mResultFirm->Lines();
+  Press({VK_RETURN});
+  EXPECT_EQ(GetFocus(), box);
+  expected.push_back("");
+  EXPECT_EQ(w.mResultFirm->Lines(), expected);
+  // Shift+Enter too: the box keeps its Enter key.
+  Press({VK_SHIFT, VK_RETURN});
+  EXPECT_EQ(GetFocus(), box);
+  expected.push_back("");
+  EXPECT_EQ(w.mResultFirm->Lines(), expected);
+}
+
+TEST_F(FormAidsTest, AltArrowsMoveAndEscapeKeepsTheWindow) {
+  MainWindow& w = Open();
+  Focus(w.eCIF->hwnd());
+  Press({VK_MENU, VK_RIGHT});
+  EXPECT_EQ(GetFocus(), w.btFirmar->hwnd());
+  Press({VK_MENU, VK_LEFT});
+  EXPECT_EQ(GetFocus(), w.eCIF->hwnd());
+  Press({VK_MENU, VK_LEFT});
+  EXPECT_EQ(GetFocus(), w.cbCertificados->hwnd());
+  Press({VK_CONTROL, VK_MENU, VK_RIGHT});
+  EXPECT_EQ(GetFocus(), w.cbCertificados->hwnd());
+  Press({VK_SHIFT, VK_MENU, VK_RIGHT});
+  EXPECT_EQ(GetFocus(), w.cbCertificados->hwnd());
+
+  Press({VK_ESCAPE});
+  ASSERT_TRUE(IsWindow(w.hwnd()));
+  EXPECT_TRUE(IsWindowVisible(w.hwnd()));
+  Press({VK_F1});
+  Press({VK_F10});
+  EXPECT_EQ(GetFocus(), w.cbCertificados->hwnd());
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(FormAidsTest, GlowAroundTheFocusedEditNeverTakesTheFocus) {
+  MainWindow& w = Open();
+  HWND glow = Glow();
+  EXPECT_FALSE(GlowShown());
+  Focus(w.eCIF->hwnd());
+  ASSERT_TRUE(GlowShown());
+  EXPECT_TRUE(SameRect(ScreenRect(glow), Around(w.eCIF->hwnd())));
+
+  // The control's place is cut out of the glow.
+  const RECT control = ScreenRect(w.eCIF->hwnd());
+  const int width = control.right - control.left, height = control.bottom - control.top;
+  ScopedGdiObject region(CreateRectRgn(0, 0, 0, 0));
+  ASSERT_EQ(GetWindowRgn(glow, static_cast<HRGN>(region.get())), COMPLEXREGION);
+  RECT box{};
+  GetRgnBox(static_cast<HRGN>(region.get()), &box);
+  EXPECT_TRUE(SameRect(box, {0, 0, width + 2 * kRing + 1, height + 2 * kRing + 1}));
+  const auto in = [&](int x, int y) { return PtInRegion(static_cast<HRGN>(region.get()), x, y) != FALSE; };
+  EXPECT_TRUE(in(kRing - 1, kRing - 1));
+  EXPECT_FALSE(in(kRing, kRing));
+  EXPECT_FALSE(in(kRing + width - 1, kRing + height - 1));
+  EXPECT_TRUE(in(kRing + width, kRing + height));
+
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(glow, GWL_STYLE)) & (WS_POPUP | WS_DISABLED | WS_CHILD),
+            static_cast<DWORD>(WS_POPUP | WS_DISABLED));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(glow, GWL_EXSTYLE));
+  for (DWORD flag : {DWORD{WS_EX_LAYERED}, DWORD{WS_EX_TOPMOST}, DWORD{WS_EX_TOOLWINDOW}, DWORD{WS_EX_NOACTIVATE},
+                     DWORD{WS_EX_TRANSPARENT}}) {
+    EXPECT_TRUE(exStyle & flag) << std::hex << flag;
+  }
+  EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+  EXPECT_EQ(GetParent(glow), nullptr);
+  EXPECT_EQ(GetFocus(), w.eCIF->hwnd());
+  EXPECT_EQ(GetActiveWindow(), w.hwnd());
+  EXPECT_EQ(GetForegroundWindow(), w.hwnd());
+}
+
+TEST_F(FormAidsTest, GlowGoesWithTheMainWindowsSettings) {
+  MainWindow& w = Open();
+  const struct {
+    const char* name;
+    HWND focus;
+    HWND outlined;  // nullptr: no glow
+  } cases[] = {
+      {"file field text: the whole field", w.fDocOrigen->edit().hwnd(), w.fDocOrigen->hwnd()},
+      {"radio button", w.rgOpcDoc->ItemHwnd(1), w.rgOpcDoc->ItemHwnd(1)},
+      {"combo box", w.cbCertificados->hwnd(), w.cbCertificados->hwnd()},
+      {"button", w.btFirmar->hwnd(), w.btFirmar->hwnd()},
+      {"result box", w.mResultFirm->hwnd(), nullptr},
+      {"page tabs", w.pcUso->hwnd(), nullptr},
+      {"flat button", w.btClose->hwnd(), w.btClose->hwnd()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Focus(c.focus);
+    ASSERT_EQ(GetFocus(), c.focus);
+    EXPECT_EQ(GlowShown(), c.outlined != nullptr);
+    if (c.outlined) {
+      EXPECT_TRUE(SameRect(ScreenRect(Glow()), Around(c.outlined)));
+    }
+  }
+}
+
+TEST_F(FormAidsTest, GlowFollowsMovesAndSizesAndHidesWithTheWindow) {
+  MainWindow& w = Open();
+  Focus(w.eCIF->hwnd());
+  ASSERT_TRUE(GlowShown());
+
+  const RECT frame = ScreenRect(w.hwnd());
+  SetWindowPos(w.hwnd(), nullptr, frame.left + 40, frame.top + 25, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Pump();
+  EXPECT_TRUE(GlowShown());
+  EXPECT_TRUE(SameRect(ScreenRect(Glow()), Around(w.eCIF->hwnd())));
+
+  widgets::Rect bounds = w.eCIF->Bounds();
+  bounds.width += 60;
+  w.eCIF->SetBounds(bounds);
+  Pump();
+  EXPECT_TRUE(SameRect(ScreenRect(Glow()), Around(w.eCIF->hwnd())));
+  ScopedGdiObject region(CreateRectRgn(0, 0, 0, 0));
+  GetWindowRgn(Glow(), static_cast<HRGN>(region.get()));
+  RECT box{};
+  GetRgnBox(static_cast<HRGN>(region.get()), &box);
+  EXPECT_EQ(box.right, bounds.width + 2 * kRing + 1);
+
+  // Another window of the program takes the activation: the glow goes.
+  HWND other = CreateWindowExW(0, L"STATIC", L"otra", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                               nullptr);
+  SetActiveWindow(other);
+  Pump();
+  EXPECT_FALSE(GlowShown());
+  SetActiveWindow(w.hwnd());
+  Pump();
+  EXPECT_EQ(GetFocus(), w.eCIF->hwnd());
+  EXPECT_TRUE(GlowShown());
+  DestroyWindow(other);
+
+  ShowWindow(w.hwnd(), SW_MINIMIZE);
+  Pump(150);
+  EXPECT_FALSE(GlowShown());
+  EXPECT_TRUE(errors_.empty());
+}
+
+}  // namespace
+}  // namespace kwz::app
