@@ -29,4 +29,10 @@ std::wstring FullPathOf(std::wstring_view path);
 // are, so short paths keep their usual meaning.
 std::wstring LongPathForm(std::wstring_view path);
 
+// The form of `path` without the extended-length prefix: "\\?\C:\..."
+// becomes "C:\...", "\\?\UNC\server\share\..." becomes "\\server\share\...".
+// Every other path (device paths, volume names) comes back as it is. For
+// text meant for people, and for the places that take only plain names.
+std::wstring PlainPathForm(std::wstring_view path);
+
 }  // namespace kwz
