@@ -10,7 +10,8 @@
 
 namespace kwz::app {
 
-// True when name is the name of an existing file; a directory is not one.
+// True when name is the name of an existing file, whatever its length; a
+// directory is not one.
 bool IsExistingFile(const std::string& name);
 
 // An input check: when `holds` is false, shows message in a plain message

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
@@ -17,7 +18,7 @@ constexpr std::string_view kOverwriteQuestion = "\r¿Quieres sobreescrir el mism
 
 bool IsExistingFile(const std::string& name) {
   if (name.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(Utf8ToWide(name).c_str());
+  const DWORD attributes = GetFileAttributesW(LongPathForm(Utf8ToWide(name)).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -3,17 +3,21 @@
 
 #include "app/main_window.h"
 
+#include <cwchar>
+
 #include "app/command_line.h"
 #include "app/destination_naming.h"
 #include "app/file_routing.h"
 #include "app/main_window_texts.h"
 #include "app/resource_ids.h"
+#include "app/shell_open.h"
 #include "app/system_metrics.h"
 #include "app/user_temp_dir.h"
 #include "certs/certificate_list_rules.h"
 #include "certs/crypto_api_system_stores.h"
 #include "certs/win_cert_storage.h"
 #include "certs/win_cert_storage_list.h"
+#include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "signing/com_component_factory.h"
 #include "widgets/application.h"
@@ -39,22 +43,25 @@ std::unique_ptr<certs::CertificateStorage> OpenWinCertStorage() {
   return std::make_unique<certs::WinCertStorageList>(std::move(storage));
 }
 
+// Item `index` of a drop, whole: the buffer is sized from the length the
+// system reports, and the name read is never taken past that buffer.
+std::wstring DroppedFileName(HDROP drop, UINT index) {
+  const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+  std::wstring name(static_cast<size_t>(length) + 1, L'\0');
+  DragQueryFileW(drop, index, name.data(), length + 1);
+  name.resize(std::wcslen(name.c_str()));
+  return name;
+}
+
 }  // namespace
 
 MainWindowServices MainWindowServices::ForThisProcess() {
   MainWindowServices services;
   services.openCertificateStorage = OpenWinCertStorage;
   services.readShortDateFormat = [] { return certs::ReadUserShortDateFormat(); };
-  services.commandLine = [] { return AnsiToUtf8(GetCommandLineA()); };
-  services.modulePath = [] {
-    char path[MAX_PATH + 1];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return AnsiToUtf8(std::string_view(path, length));
-  };
-  services.shellOpen = [](const std::string& target) {
-    return reinterpret_cast<intptr_t>(
-        ShellExecuteA(nullptr, "open", Utf8ToAnsi(target).c_str(), nullptr, nullptr, SW_SHOWDEFAULT));
-  };
+  services.commandLine = [] { return WideToUtf8(GetCommandLineW()); };
+  services.modulePath = [] { return WideToUtf8(ModuleFileNameW()); };
+  services.shellOpen = ShellOpen;
   services.componentFactory = std::make_shared<signing::ComComponentFactory>();
   services.desktop = desktop::DesktopServices::ForThisProcess();
   return services;
@@ -156,15 +163,11 @@ LRESULT MainWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void MainWindow::WMDropFiles(HDROP drop) {
-  struct Finish {
-    HDROP drop;
-    ~Finish() { DragFinish(drop); }
-  } finish{drop};
-  char name[256];
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, name, 255);
+  const ScopedDrop finish(drop);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileA(drop, i, name, 255);
-    RouteFileByExtension(AnsiToUtf8(std::string_view(name, length)));
+    const std::wstring name = DroppedFileName(drop, i);
+    if (!name.empty()) RouteFileByExtension(WideToUtf8(name));  // an item the system could not read
   }
 }
 

@@ -2,19 +2,23 @@
 
 #include <windows.h>
 
-#include <vector>
-
+#include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 
 namespace kwz::app {
 
 std::string GetUserTempDir() {
-  char buffer[260];
-  const DWORD length = GetTempPathA(sizeof buffer, buffer);
-  if (length < sizeof buffer) return AnsiToUtf8(std::string_view(buffer, length));
-  std::vector<wchar_t> wide(length + 1);
-  const DWORD wideLength = GetTempPathW(static_cast<DWORD>(wide.size()), wide.data());
-  return wideLength < wide.size() ? WideToUtf8(std::wstring_view(wide.data(), wideLength)) : std::string();
+  std::wstring path(MAX_PATH + 1, L'\0');
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD length = GetTempPathW(static_cast<DWORD>(path.size()), path.data());
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return WideToUtf8(PlainPathForm(path));
+    }
+    path.assign(length + 1, L'\0');  // too small: the answer is the size needed
+  }
+  return {};
 }
 
 }  // namespace kwz::app

@@ -9,6 +9,7 @@
 #include <ncrypt.h>
 #include <bcrypt.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <cstddef>
 #include <utility>
@@ -72,6 +73,14 @@ struct RegKeyTraits {
   static void Release(Value v) noexcept { RegCloseKey(v); }
 };
 using ScopedRegKey = Scoped<RegKeyTraits>;
+
+struct DropTraits {  // the handle of a WM_DROPFILES message
+  using Value = HDROP;
+  static Value Empty() noexcept { return nullptr; }
+  static bool IsEmpty(Value v) noexcept { return v == nullptr; }
+  static void Release(Value v) noexcept { DragFinish(v); }
+};
+using ScopedDrop = Scoped<DropTraits>;
 
 struct ModuleTraits {
   using Value = HMODULE;

@@ -64,4 +64,12 @@ bool IsExistingFile(std::wstring_view path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::wstring PlainPathForm(std::wstring_view path) {
+  if (StartsWith(path, L"\\\\?\\UNC\\")) return L"\\\\" + std::wstring(path.substr(8));
+  if (StartsWith(path, L"\\\\?\\") && path.size() >= 7 && path[5] == L':' && path[6] == L'\\') {
+    return std::wstring(path.substr(4));
+  }
+  return std::wstring(path);
+}
+
 }  // namespace kwz

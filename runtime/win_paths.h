@@ -33,4 +33,10 @@ std::wstring LongPathForm(std::wstring_view path);
 // one.
 bool IsExistingFile(std::wstring_view path);
 
+// The form of `path` without the extended-length prefix: "\\?\C:\..."
+// becomes "C:\...", "\\?\UNC\server\share\..." becomes "\\server\share\...".
+// Every other path (device paths, volume names) comes back as it is. For
+// text meant for people, and for the places that take only plain names.
+std::wstring PlainPathForm(std::wstring_view path);
+
 }  // namespace kwz

@@ -2,9 +2,11 @@
 
 #include <commdlg.h>
 
+#include <utility>
 #include <vector>
 
 #include "runtime/exception.h"
+#include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "widgets/file_name_rules.h"
 #include "widgets/path_text.h"
@@ -13,7 +15,7 @@ namespace kwz::widgets {
 namespace {
 
 bool DirectoryExists(std::string_view name) {
-  const DWORD attributes = GetFileAttributesW(Utf8ToWide(name).c_str());
+  const DWORD attributes = GetFileAttributesW(LongPathForm(Utf8ToWide(name)).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -24,7 +26,13 @@ FileField::FileField(Window& parent, const FileFieldArgs& args)
   edit_ = std::make_unique<Edit>(*this);
   browse_ = std::make_unique<Button>(*this, ButtonArgs{"...", 0, false, false});
   edit_->onChange = [this] {
-    if (onChange) onChange();
+    if (!onChange) return;
+    if (!changeError_) return onChange();
+    try {
+      onChange();
+    } catch (...) {
+      *changeError_ = std::current_exception();
+    }
   };
   browse_->onClick = [this] { Browse(); };
 }
@@ -37,7 +45,14 @@ std::string FileField::FileName() const {
 
 void FileField::SetFileName(std::string_view name) {
   if (!name.empty() && HasRefusedFileNameChar(name)) throw Exception(InvalidFileNameMessage(name));
+  std::exception_ptr error;
+  struct Catching {
+    std::exception_ptr*& slot;
+    std::exception_ptr* previous;
+    ~Catching() { slot = previous; }
+  } catching{changeError_, std::exchange(changeError_, &error)};
   edit_->SetText(name);
+  if (error) std::rethrow_exception(error);
 }
 
 void FileField::Browse() {
@@ -46,10 +61,14 @@ void FileField::Browse() {
   const std::wstring title = Utf8ToWide(title_);
   const std::string dir = ExtractFileDir(current);
   const std::wstring initialDir = Utf8ToWide(dir);
-  const bool startInDir = !dir.empty() && DirectoryExists(dir);
+  // The dialog cannot show a folder whose name is longer than the classic
+  // limit (some versions fail outright): it then starts where it would for
+  // an empty field.
+  const bool startInDir = !dir.empty() && DirectoryExists(dir) && LongPathForm(initialDir) == initialDir;
 
   std::vector<wchar_t> file(32768, L'\0');
-  const std::wstring currentName = Utf8ToWide(startInDir ? ExtractFileName(current) : current);
+  std::wstring currentName = Utf8ToWide(startInDir ? ExtractFileName(current) : current);
+  if (!startInDir && LongPathForm(currentName) != currentName) currentName.clear();
   currentName.copy(file.data(), std::min(currentName.size(), file.size() - 1));
 
   OPENFILENAMEW ofn{};

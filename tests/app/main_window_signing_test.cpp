@@ -17,11 +17,14 @@
 
 #include "app/main_window.h"
 #include "app/main_window_texts.h"
+#include "app/shell_open.h"
 #include "runtime/scoped_win.h"
+#include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "signing/com_component_factory.h"
 #include "signing/component_error.h"
 #include "tests/app/fixed_environment.h"
+#include "tests/app/table_of_names.h"
 #include "tests/taxagency/aeatfact_library.h"
 #include "tests/widgets/gui_test_support.h"
 #include "widgets/application.h"
@@ -146,6 +149,7 @@ class SigningPagesTest : public ::testing::Test {
       opened_.push_back(target);
       return shellResult_;
     };
+    if (realShell_) services.shellOpen = ShellOpen;
     if (fake) {
       services.componentFactory = std::make_shared<FakeFactory>(*fake);
     } else {
@@ -201,6 +205,7 @@ class SigningPagesTest : public ::testing::Test {
   std::vector<std::string> errors_;
   std::vector<std::string> opened_;
   intptr_t shellResult_ = 42;
+  bool realShell_ = false;  // the system's shell instead of the record in opened_
 };
 
 // The user's road: a document arrives, is signed with the certificate the
@@ -523,6 +528,121 @@ TEST_F(SigningPagesTest, Visualizar) {
   }
   EXPECT_EQ(fake.created, 0);
 }
+
+// ".fp3" opens with kwz_open_recorder (next to the test program) while
+// this object lives; it writes the name it was given to a record file.
+class RecordingOpenHandler {
+ public:
+  explicit RecordingOpenHandler(std::wstring record) : record_(std::move(record)) {
+    const std::wstring command =
+        L"\"" + FolderOf(ModuleFileNameW()) + L"\\kwz_open_recorder.exe\" \"" + record_ + L"\" \"%1\"";
+    ok_ = SetDefault(kExtension, kFileType) && SetDefault(std::wstring(kFileType) + L"\\shell\\open\\command", command);
+  }
+  ~RecordingOpenHandler() {
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, kFileType);
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, kExtension);
+  }
+  bool Registered() const { return ok_; }
+
+  // Forgets an earlier record.
+  void Clear() { DeleteFileW(record_.c_str()); }
+  // The name the handler was given; empty when it was not started within
+  // the time.
+  std::string WaitForRecord() {
+    kwz::testing::PumpUntil([&] { return GetFileAttributesW(record_.c_str()) != INVALID_FILE_ATTRIBUTES; }, 15000);
+    return ReadFile(record_);
+  }
+
+ private:
+  static constexpr wchar_t kExtension[] = L".fp3";
+  static constexpr wchar_t kFileType[] = L"Kwz.PruebaVisualizar";
+
+  static bool SetDefault(const std::wstring& key, const std::wstring& value) {
+    ScopedRegKey handle;
+    return RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, handle.put(),
+                           nullptr) == 0 &&
+           RegSetValueExW(handle.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == 0;
+  }
+
+  std::wstring record_;
+  bool ok_ = false;
+};
+
+// Each name of the table through the window with the real component and the
+// system's shell: the proposal, the overwrite question, signing, verifying
+// back into the original's name, and "Visualizar".
+class NamesThroughTheWindow : public SigningPagesTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  void TearDown() override {
+    window_test::RemoveTree(window_test::NamesFolder());
+    SigningPagesTest::TearDown();
+  }
+};
+
+TEST_P(NamesThroughTheWindow, SignVerifyAndView) {
+  using namespace window_test;
+  const NamedFile& named = TableOfNames()[GetParam()];
+  const std::wstring document = FullName(named);
+  const std::wstring signedFile = document + L"kwz";
+  MakeFolders(FolderOf(document));
+  const std::string bytes = std::string(kDocumentBytes) + "\r\n" + named.label;
+  WriteBytes(document, bytes);
+  RecordingOpenHandler handler(NamesFolder() + L"\\abierto.txt");
+  ASSERT_TRUE(handler.Registered());
+  Register();
+  realShell_ = true;
+  MainWindow& w = Open();
+
+  w.RouteFileByExtension(WideToUtf8(document));
+  ASSERT_EQ(w.pcUso->ActivePageIndex(), 1);
+  ASSERT_EQ(Edit(w.fDocDestino), WideToUtf8(signedFile));
+  {
+    SCOPED_TRACE("a signed file from before: the question names it, No keeps it");
+    WriteBytes(signedFile, "anterior");
+    ExpectQuestion(Click(w.btFirmar, {{"&No"}}), WideToUtf8(signedFile));
+    EXPECT_EQ(ReadBytes(signedFile), "anterior");
+  }
+  {
+    SCOPED_TRACE("Si: signed");
+    ExpectQuestion(Click(w.btFirmar, {{"&Si"}}), WideToUtf8(signedFile));
+    const Lines lines = w.mResultFirm->Lines();
+    ASSERT_EQ(lines.size(), 4u) << lines.back();
+    EXPECT_EQ(lines[1], "El fichero se ha firmado de forma correcta.");
+    EXPECT_EQ(w.mResultFirm->Background(), kGreen);
+    EXPECT_NE(ReadBytes(signedFile), "anterior");
+  }
+  {
+    SCOPED_TRACE("verified back into the original's name, which held other bytes");
+    w.RouteFileByExtension(WideToUtf8(signedFile));
+    ASSERT_EQ(w.pcUso->ActivePageIndex(), 2);
+    ASSERT_EQ(Edit(w.fInfDestino), WideToUtf8(document));
+    WriteBytes(document, "cambiado");
+    ExpectQuestion(Click(w.btVerificar, {{"&Si"}}), WideToUtf8(document));
+    const Lines lines = w.mResultVer->Lines();
+    ASSERT_EQ(lines.size(), 4u) << lines.back();
+    EXPECT_EQ(lines[1], "La verificación del fichero es correcta");
+    EXPECT_EQ(w.mResultVer->Background(), kGreen);
+    EXPECT_EQ(ReadBytes(document), bytes);
+  }
+  {
+    SCOPED_TRACE("Visualizar");
+    handler.Clear();
+    EXPECT_TRUE(Click(w.btVisInfVer).empty());
+    const std::wstring given = Utf8ToWide(handler.WaitForRecord());
+    EXPECT_TRUE(SameFile(given, document)) << WideToUtf8(given);
+    // A name the shell reaches as it is goes as it is.
+    if (LongPathForm(document) == document) {
+      EXPECT_EQ(given, document);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TableOfNames, NamesThroughTheWindow,
+                         ::testing::Range<size_t>(0, window_test::TableOfNames().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(window_test::TableOfNames()[info.param].label);
+                         });
 
 }  // namespace
 }  // namespace kwz::app

@@ -13,6 +13,7 @@
 #include "app/main_window_texts.h"
 #include "app/system_metrics.h"
 #include "runtime/exception.h"
+#include "runtime/win_text.h"
 #include "tests/app/fixed_environment.h"
 #include "tests/widgets/gui_test_support.h"
 #include "widgets/application.h"
@@ -98,8 +99,9 @@ class MainWindowTest : public ::testing::Test {
     for (char c : text) SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 0);
   }
   static std::string TempDir() {
-    char buffer[MAX_PATH];
-    return std::string(buffer, GetTempPathA(MAX_PATH, buffer));
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    buffer.resize(GetTempPathW(MAX_PATH + 1, buffer.data()));
+    return WideToUtf8(buffer);
   }
 
   std::unique_ptr<MainWindow> window_;
@@ -217,10 +219,12 @@ TEST_F(MainWindowTest, DroppedFilesAreRoutedOneByOne) {
   EXPECT_EQ(Edit(w.fInfDestino), "C:\\Docs\\b");
   EXPECT_EQ(w.pcUso->ActivePageIndex(), 2);
 
-  // A name longer than 254 characters arrives cut.
-  const std::string longName = "C:\\" + std::string(300, 'x') + ".pdf";
+  // A name of 300 characters and more, in three scripts, arrives whole: each
+  // name is read into a buffer of its own length.
+  const std::string longName = "C:\\Łódź Ωμέγα 📄\\" + std::string(150, 'x') + "\\" + std::string(150, 'y') + ".fp3";
   SendMessageW(w.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(kwz::testing::MakeDropFiles({longName})), 0);
-  EXPECT_EQ(Edit(w.fDocOrigen), longName.substr(0, 254));
+  EXPECT_EQ(Edit(w.fDocOrigen), longName);
+  EXPECT_EQ(Edit(w.fDocDestino), longName + "kwz");
   EXPECT_EQ(w.pcUso->ActivePageIndex(), 1);
 
   // A refused name reaches the error box and does not switch the page.
@@ -228,6 +232,49 @@ TEST_F(MainWindowTest, DroppedFilesAreRoutedOneByOne) {
   EXPECT_EQ(errors_, std::vector<std::string>{"Invalid file name - C:\\a?.kwz"});
   EXPECT_EQ(w.pcUso->ActivePageIndex(), 1);
   EXPECT_EQ(Edit(w.fInfFirmado), "C:\\Docs\\b.kwz");
+}
+
+// The user's temporary folder named in any script: "Directorio temporal de
+// usuario" proposes names in it. Given in the extended-length form, it is
+// proposed in its plain form. One that the file field refuses stops a
+// routed file: the error is shown, the page is not switched and the rest of
+// the drop is not routed.
+TEST_F(MainWindowTest, TemporaryFolderInAnyScript) {
+  struct RestoreTmp {
+    std::wstring saved = std::wstring(32767, L'\0');
+    RestoreTmp() { saved.resize(GetEnvironmentVariableW(L"TMP", saved.data(), 32767)); }
+    ~RestoreTmp() { SetEnvironmentVariableW(L"TMP", saved.empty() ? nullptr : saved.c_str()); }
+  } restore;
+  MainWindow& w = Open();
+  SendMessageW(w.rgOpcDoc->ItemHwnd(1), BM_CLICK, 0, 0);
+  SendMessageW(w.rgDestino->ItemHwnd(1), BM_CLICK, 0, 0);
+  const struct {
+    const wchar_t* tmp;
+    const char* folder;
+  } cases[] = {
+      {L"C:\\Users\\Łukasz Ωμέγα 📄\\AppData\\Local\\Temp", "C:\\Users\\Łukasz Ωμέγα 📄\\AppData\\Local\\Temp\\"},
+      {L"\\\\?\\C:\\Temporal ñ", "C:\\Temporal ñ\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    SetEnvironmentVariableW(L"TMP", c.tmp);
+    w.RouteFileByExtension("C:\\Docs\\Τιμολόγιο.pdf");
+    EXPECT_EQ(Edit(w.fDocDestino), std::string(c.folder) + "Τιμολόγιο.pdf.kwz");
+    w.RouteFileByExtension("C:\\Docs\\informe 📄.fp3kwz");
+    EXPECT_EQ(Edit(w.fInfDestino), std::string(c.folder) + "informe 📄.fp3");
+    w.fDocOrigen->SetFileName("");
+    w.fInfFirmado->SetFileName("");
+  }
+  EXPECT_TRUE(errors_.empty());
+
+  SetEnvironmentVariableW(L"TMP", L"C:\\temporal|x");
+  w.pcUso->SetActivePageIndex(0);
+  SendMessageW(w.hwnd(), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(kwz::testing::MakeDropFiles({"C:\\Docs\\a.fp3", "C:\\Docs\\b.kwz"})), 0);
+  EXPECT_EQ(errors_, std::vector<std::string>{"Invalid file name - C:\\temporal|x\\a.fp3kwz"});
+  EXPECT_EQ(w.pcUso->ActivePageIndex(), 0);
+  EXPECT_EQ(Edit(w.fDocDestino), "");
+  EXPECT_EQ(Edit(w.fInfFirmado), "");
 }
 
 TEST_F(MainWindowTest, RoutingTheSameNameAgainKeepsAnEditedDestination) {

@@ -55,5 +55,21 @@ TEST(WinPathsTest, UncPathsGetTheUncPrefix) {
   EXPECT_EQ(LongPathForm(unc), L"\\\\?\\UNC\\server\\share\\" + std::wstring(300, L'd'));
 }
 
+TEST(WinPathsTest, PlainFormDropsTheExtendedPrefix) {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* plain;
+  } cases[] = {
+      {L"\\\\?\\C:\\Docs\\factura.pdf", L"C:\\Docs\\factura.pdf"},
+      {L"\\\\?\\UNC\\server\\share\\a.txt", L"\\\\server\\share\\a.txt"},
+      {L"C:\\Docs\\factura.pdf", L"C:\\Docs\\factura.pdf"},
+      {L"\\\\?\\Volume{0}\\a.txt", L"\\\\?\\Volume{0}\\a.txt"},
+      {L"\\\\.\\pipe\\p", L"\\\\.\\pipe\\p"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlainPathForm(c.path), c.plain);
+  const std::wstring unc = L"\\\\server\\share\\" + std::wstring(300, L'd');
+  EXPECT_EQ(PlainPathForm(LongPathForm(unc)), unc);
+}
+
 }  // namespace
 }  // namespace kwz

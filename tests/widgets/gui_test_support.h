@@ -21,6 +21,9 @@ namespace kwz::testing {
 // setting comes too late for this process, the program is run again in a
 // child process and this one ends with the child's exit code.
 bool PreferUnmanagedWindows();
+// The same setting for the program file exeName ("probe.exe"), for programs
+// a test starts; it holds for them from their start.
+bool PreferUnmanagedWindowsFor(const std::wstring& exeName);
 
 // Dispatches the thread's pending messages for about `ms` milliseconds.
 void PumpMessages(int ms = 50);
@@ -32,6 +35,7 @@ struct SeenDialog {
   std::string caption;
   std::string text;                  // texts of its static controls, joined by "\n"
   std::vector<std::string> buttons;  // button captions in creation order
+  std::vector<std::string> edits;    // texts of its edit boxes, nested ones included
 };
 
 // How to answer: press the button with this caption, or send a key
@@ -62,8 +66,9 @@ class DialogAnswerer {
   std::thread thread_;
 };
 
-// A WM_DROPFILES handle for the names (8-bit text), as the shell builds it.
-HGLOBAL MakeDropFiles(const std::vector<std::string>& ansiNames);
+// A WM_DROPFILES handle for the names (UTF-8), in the wide form the shell
+// builds.
+HGLOBAL MakeDropFiles(const std::vector<std::string>& names);
 
 // Window text as UTF-8.
 std::string TextOf(HWND hwnd);

@@ -9,30 +9,45 @@
 #include <fstream>
 
 #include "runtime/scoped_win.h"
+#include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 
 namespace kwz::testing {
 
-bool PreferUnmanagedWindows() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring exe(path, length);
-  exe = exe.substr(exe.find_last_of(L"\\/") + 1);
+namespace {
+
+enum class Setting { kFailed, kWasSet, kSetNow };
+
+Setting SetUnmanagedWindows(const std::wstring& exe) {
   const std::wstring key = L"Software\\Wine\\AppDefaults\\" + exe + L"\\X11 Driver";
   ScopedRegKey handle;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
                       handle.put(), nullptr) != 0) {
-    return false;
+    return Setting::kFailed;
   }
   wchar_t value[8] = {};
   DWORD size = sizeof value;
   if (RegQueryValueExW(handle.get(), L"Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) == 0 &&
       value[0] == L'N') {
-    return true;
+    return Setting::kWasSet;
   }
   if (RegSetValueExW(handle.get(), L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t)) != 0) {
-    return false;
+    return Setting::kFailed;
   }
+  return Setting::kSetNow;
+}
+
+}  // namespace
+
+bool PreferUnmanagedWindowsFor(const std::wstring& exeName) {
+  return SetUnmanagedWindows(exeName) != Setting::kFailed;
+}
+
+bool PreferUnmanagedWindows() {
+  std::wstring exe = ModuleFileNameW();
+  exe = exe.substr(exe.find_last_of(L"\\/") + 1);
+  const Setting setting = SetUnmanagedWindows(exe);
+  if (setting != Setting::kSetNow) return setting == Setting::kWasSet;
   // The display driver read its settings when this process started: run the
   // program again, with the setting in force, and end with its result.
   STARTUPINFOW startup{};
@@ -116,7 +131,7 @@ void DialogAnswerer::Watch() {
     for (HWND dialog : dialogs) {
       if (std::find(answered.begin(), answered.end(), dialog) != answered.end()) continue;
       Sleep(100);  // let it finish painting and set its focus
-      SeenDialog seen{TextOf(dialog), {}, {}};
+      SeenDialog seen{TextOf(dialog), {}, {}, {}};
       std::vector<std::pair<HWND, std::string>> buttons;
       for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         const std::string cls = ClassOf(child);
@@ -127,6 +142,13 @@ void DialogAnswerer::Watch() {
           buttons.emplace_back(child, text);
         }
       }
+      EnumChildWindows(
+          dialog,
+          [](HWND child, LPARAM lp) {
+            if (ClassOf(child) == "Edit") reinterpret_cast<SeenDialog*>(lp)->edits.push_back(TextOf(child));
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&seen));
       Answer answer;
       {
         std::lock_guard lock(mutex_);
@@ -155,18 +177,15 @@ void DialogAnswerer::Watch() {
 }
 
 HGLOBAL MakeDropFiles(const std::vector<std::string>& names) {
-  size_t size = sizeof(DROPFILES) + 1;
-  for (const std::string& name : names) size += name.size() + 1;
-  HGLOBAL memory = GlobalAlloc(GHND, size);
+  std::wstring list;
+  for (const std::string& name : names) list.append(Utf8ToWide(name)).append(1, L'\0');
+  list.append(1, L'\0');
+  const size_t bytes = list.size() * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + bytes);
   auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
   drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = FALSE;
-  char* at = reinterpret_cast<char*>(drop) + sizeof(DROPFILES);
-  for (const std::string& name : names) {
-    std::memcpy(at, name.c_str(), name.size() + 1);
-    at += name.size() + 1;
-  }
-  *at = '\0';
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), bytes);
   GlobalUnlock(memory);
   return memory;
 }

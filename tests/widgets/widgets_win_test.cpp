@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/win_paths.h"
+#include "runtime/win_text.h"
 #include "tests/widgets/gui_test_support.h"
 #include "widgets/application.h"
 #include "widgets/button.h"
@@ -94,6 +96,49 @@ TEST_F(WidgetsTest, FileFieldBrowseShowsTheTitleAndCancelChangesNothing) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].caption, "Seleccionar informe firmado");
   EXPECT_EQ(field.Text(), "C:\\windows\\win.ini");
+}
+
+// The dialog starts in the folder of a name in any script and hands back
+// the chosen name whole; a folder too long for the dialog is not entered.
+TEST_F(WidgetsTest, FileFieldBrowseTakesUnicodeAndLongNames) {
+  const std::wstring base = FullPathOf(L"C:\\kwz di\u00e1logo \u0141\u00f3d\u017a \u03a9\u03bc\u03ad\u03b3\u03b1 \U0001F4C4");
+  const std::wstring deep = base + L"\\" + std::wstring(150, L'c') + L"\\" + std::wstring(120, L'd');
+  const std::wstring shortName = base + L"\\factura \u00f1 \U0001F9FE.fp3";
+  const std::wstring longName = deep + L"\\informe \u0142\u00f3d\u017a.fp3";
+  for (const std::wstring& folder : {base, base + L"\\" + std::wstring(150, L'c'), deep}) {
+    CreateDirectoryW(LongPathForm(folder).c_str(), nullptr);
+  }
+  for (const std::wstring& name : {shortName, longName}) {
+    CloseHandle(CreateFileW(LongPathForm(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  }
+  FileField field(*host_, {"Todos los ficheros (*.*)|*.*", "Seleccionar informe firmado"});
+  const struct {
+    const char* name;
+    std::wstring current;
+    int key;                // Enter: Open, Escape: Cancel
+    std::wstring filledIn;  // in the dialog's name box
+  } cases[] = {
+      {"Unicode name: Open takes the name the dialog was given", shortName, VK_RETURN,
+       shortName.substr(base.size() + 1)},
+      {"name in a long folder: the dialog opens empty", longName, VK_ESCAPE, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    field.SetFileName(WideToUtf8(c.current));
+    DialogAnswerer answerer;
+    answerer.Queue({"", c.key});
+    field.Browse();
+    const auto seen = answerer.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Seleccionar informe firmado");
+    EXPECT_EQ(seen[0].edits, std::vector<std::string>{WideToUtf8(c.filledIn)});
+    EXPECT_EQ(field.Text(), WideToUtf8(c.current));
+  }
+  DeleteFileW(LongPathForm(longName).c_str());
+  DeleteFileW(shortName.c_str());
+  RemoveDirectoryW(LongPathForm(deep).c_str());
+  RemoveDirectoryW(LongPathForm(base + L"\\" + std::wstring(150, L'c')).c_str());
+  RemoveDirectoryW(base.c_str());
 }
 
 TEST_F(WidgetsTest, RadioGroupFiresOnUserChangeOnly) {
