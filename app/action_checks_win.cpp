@@ -16,11 +16,7 @@ constexpr std::string_view kOverwriteQuestion = "\r¿Quieres sobreescrir el mism
 
 }  // namespace
 
-bool IsExistingFile(const std::string& name) {
-  if (name.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(LongPathForm(Utf8ToWide(name)).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool IsExistingFile(const std::string& name) { return kwz::IsExistingFile(Utf8ToWide(name)); }
 
 void Require(bool holds, std::string_view message, widgets::Window* focus) {
   if (holds) return;
