@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
-#include "taxagency/engine/status.h"
+#include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
 namespace {

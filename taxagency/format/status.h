@@ -37,9 +37,6 @@ enum class Status {
 // the CIF/NIF, the system's error) is added after it.
 const wchar_t* StatusMessage(Status status);
 
-// The system's text for a Win32 error code, without the final full stop.
-std::wstring SystemErrorText(unsigned long error);
-
 // "NN" followed by the detail.
 std::wstring Answer(Status status, const std::wstring& detail);
 

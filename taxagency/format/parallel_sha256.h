@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "taxagency/engine/der.h"
-#include "taxagency/engine/sha256.h"
+#include "taxagency/format/der.h"
+#include "taxagency/format/sha256.h"
 
 namespace kwz::taxagency {
 

@@ -1,4 +1,4 @@
-#include "taxagency/engine/sha256.h"
+#include "taxagency/format/sha256.h"
 
 #include <cpuid.h>
 #include <immintrin.h>

@@ -1,6 +1,6 @@
-#include "taxagency/engine/der.h"
+#include "taxagency/format/der.h"
 
-#include "taxagency/engine/status.h"
+#include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
 namespace der {

@@ -7,12 +7,11 @@
 // known and the digest and signature have fixed sizes. So the signed file is
 // written in one pass: Prefix(), then the document's octets, then Tail().
 
-#include <windows.h>
-
 #include <vector>
 
-#include "taxagency/engine/der.h"
-#include "taxagency/engine/sha256.h"
+#include "taxagency/format/der.h"
+#include "taxagency/format/sha256.h"
+#include "taxagency/format/utc_time.h"
 
 namespace kwz::taxagency {
 
@@ -26,7 +25,7 @@ struct SignerIdentity {
 
 class CmsSignedDataWriter {
  public:
-  CmsSignedDataWriter(SignerIdentity signer, uint64_t contentSize, const SYSTEMTIME& signingTime);
+  CmsSignedDataWriter(SignerIdentity signer, uint64_t contentSize, const UtcTime& signingTime);
 
   // Everything before the document's octets.
   const Bytes& Prefix() const noexcept { return prefix_; }

@@ -1,17 +1,18 @@
 #pragma once
-// Streaming BER reader over the Base64 text of a signed file: the file is
+// Streaming BER reader over the decoded bytes of a signed file: the file is
 // read, decoded and parsed in one pass with fixed buffers, so the size of the
 // signed content does not matter. Both DER (definite lengths) and the
 // indefinite-length, chunked form of streaming encoders are read.
+//
+// Nothing here recurses without a bound: skipped elements are walked in a
+// loop, and nesting deeper than kMaxNesting is refused.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
-#include <vector>
 
-#include "taxagency/engine/base64_file_source.h"
-#include "taxagency/engine/der.h"
+#include "taxagency/format/base64_source.h"
+#include "taxagency/format/der.h"
 
 namespace kwz::taxagency {
 
@@ -25,6 +26,10 @@ struct BerHeader {
 // Every failure throws EngineError(kNotSignedDocument).
 class BerStream {
  public:
+  // Levels of indefinite-length elements one skip may go into: as deep as
+  // the certificate reader goes, far beyond any real signed file.
+  static constexpr int kMaxNesting = 1000;
+
   // An open constructed element whose children are being read.
   struct Frame {
     bool indefinite = false;
@@ -33,7 +38,7 @@ class BerStream {
     bool closed = false;
   };
 
-  explicit BerStream(Base64FileSource& source) : source_(source) {}
+  explicit BerStream(Base64Source& source) : source_(source) {}
 
   Frame Root() const noexcept { return Frame{true, 0, UINT64_MAX, false}; }
   // The next child's header; nullopt when `parent` has no more children
@@ -49,6 +54,8 @@ class BerStream {
   Bytes ReadContents(const BerHeader& header, size_t max);
   // A small definite-length element whole, its header re-encoded.
   Bytes ReadElement(const BerHeader& header, size_t max);
+  // Steps over the element whose header was just read, however deeply its
+  // indefinite-length children nest (up to kMaxNesting).
   void Skip(const BerHeader& header, Frame& parent);
   // Passes the octets of an OCTET STRING, primitive or chunked, to `sink`.
   void StreamOctets(const BerHeader& header, Frame& parent, const std::function<void(ByteView)>& sink);
@@ -57,10 +64,12 @@ class BerStream {
 
  private:
   uint8_t ReadByte();
-  void ReadInto(uint8_t* out, size_t size);
+  // Appends the next `size` octets to `out` as they arrive.
+  void Append(Bytes& out, uint64_t size);
+  void SkipOctets(uint64_t size);
   void StreamOctets(const BerHeader& header, Frame& parent, const std::function<void(ByteView)>& sink, int depth);
 
-  Base64FileSource& source_;
+  Base64Source& source_;
   uint64_t position_ = 0;
 };
 

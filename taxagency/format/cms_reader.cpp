@@ -1,11 +1,9 @@
-#include "taxagency/engine/cms_reader.h"
-
-#include <windows.h>
+#include "taxagency/format/cms_reader.h"
 
 #include <algorithm>
 
-#include "taxagency/engine/ber_stream.h"
-#include "taxagency/engine/status.h"
+#include "taxagency/format/ber_stream.h"
+#include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
 namespace {
@@ -27,7 +25,7 @@ void ReadSetItems(BerStream& ber, const BerHeader& header, BerStream::Frame& par
 }
 
 // "YYMMDDhhmmssZ" or "YYYYMMDDhhmmssZ".
-FILETIME ParseTime(uint8_t tag, ByteView text) {
+UtcTime ParseTime(uint8_t tag, ByteView text) {
   const size_t yearDigits = tag == der::kUtcTime ? 2 : 4;
   if (text.size() != yearDigits + 11 || text.back() != 'Z') Malformed(L"signingTime");
   auto number = [&](size_t at, size_t digits) {
@@ -38,25 +36,23 @@ FILETIME ParseTime(uint8_t tag, ByteView text) {
     }
     return value;
   };
-  SYSTEMTIME t{};
-  int year = number(0, yearDigits);
-  if (yearDigits == 2) year += year < 50 ? 2000 : 1900;
-  t.wYear = static_cast<WORD>(year);
-  t.wMonth = static_cast<WORD>(number(yearDigits, 2));
-  t.wDay = static_cast<WORD>(number(yearDigits + 2, 2));
-  t.wHour = static_cast<WORD>(number(yearDigits + 4, 2));
-  t.wMinute = static_cast<WORD>(number(yearDigits + 6, 2));
-  t.wSecond = static_cast<WORD>(number(yearDigits + 8, 2));
-  FILETIME time{};
-  if (!SystemTimeToFileTime(&t, &time)) Malformed(L"signingTime");
-  return time;
+  UtcTime t;
+  t.year = number(0, yearDigits);
+  if (yearDigits == 2) t.year += t.year < 50 ? 2000 : 1900;
+  t.month = number(yearDigits, 2);
+  t.day = number(yearDigits + 2, 2);
+  t.hour = number(yearDigits + 4, 2);
+  t.minute = number(yearDigits + 6, 2);
+  t.second = number(yearDigits + 8, 2);
+  if (!t.Valid()) Malformed(L"signingTime");
+  return t;
 }
 
 }  // namespace
 
-SignedDataParts ReadSignedData(InputFile& file, const std::function<void(ByteView)>& contentSink,
-                               std::function<void(ByteView)> beforeOverwrite) {
-  Base64FileSource source(file, std::move(beforeOverwrite));
+SignedDataParts ReadSignedData(ByteSource& text, const std::function<void(ByteView)>& contentSink,
+                               std::function<void(ByteView)> beforeOverwrite, size_t textChunk) {
+  Base64Source source(text, std::move(beforeOverwrite), textChunk);
   BerStream ber(source);
   SignedDataParts parts;
   BerStream::Frame root = ber.Root();
@@ -78,15 +74,19 @@ SignedDataParts ReadSignedData(InputFile& file, const std::function<void(ByteVie
   // EncapsulatedContentInfo ::= SEQUENCE { eContentType, eContent [0] EXPLICIT OCTET STRING OPTIONAL }
   BerStream::Frame encap = ber.Enter(ber.Expect(signedData, der::kSequence), signedData);
   parts.contentType = ber.ReadContents(ber.Expect(encap, der::kOid), 64);
+  // Without eContent this is a detached signature, or no signature at all
+  // when no signer follows (a certificates-only structure): which one is
+  // known only at the end.
   std::optional<BerHeader> eContent = ber.Next(encap);
-  if (!eContent) throw EngineError(Status::kContentMissing);
-  if (eContent->tag != der::kContext0) Malformed(L"eContent");
-  BerStream::Frame explicitOctets = ber.Enter(*eContent, encap);
-  std::optional<BerHeader> octets = ber.Next(explicitOctets);
-  if (!octets) Malformed(L"eContent");
-  ber.StreamOctets(*octets, explicitOctets, contentSink);
-  ber.ExpectEnd(explicitOctets);
-  ber.ExpectEnd(encap);
+  if (eContent) {
+    if (eContent->tag != der::kContext0) Malformed(L"eContent");
+    BerStream::Frame explicitOctets = ber.Enter(*eContent, encap);
+    std::optional<BerHeader> octets = ber.Next(explicitOctets);
+    if (!octets) Malformed(L"eContent");
+    ber.StreamOctets(*octets, explicitOctets, contentSink);
+    ber.ExpectEnd(explicitOctets);
+    ber.ExpectEnd(encap);
+  }
 
   bool haveSignerInfos = false;
   while (std::optional<BerHeader> field = ber.Next(signedData)) {
@@ -102,10 +102,12 @@ SignedDataParts ReadSignedData(InputFile& file, const std::function<void(ByteVie
       Malformed(L"SignedData");
     }
   }
-  if (parts.signerInfos.empty()) Malformed(L"signerInfos");
+  if (!haveSignerInfos) Malformed(L"signerInfos");
   ber.ExpectEnd(explicitContent);
   ber.ExpectEnd(contentInfo);
   if (!ber.AtEnd()) Malformed(L"datos sobrantes");
+  if (parts.signerInfos.empty()) Malformed(L"no contiene ninguna firma, solo certificados");
+  if (!eContent) throw EngineError(Status::kContentMissing);
   return parts;
 }
 

@@ -1,6 +1,4 @@
-#include "taxagency/engine/status.h"
-
-#include <windows.h>
+#include "taxagency/format/status.h"
 
 #include <cwchar>
 
@@ -64,19 +62,6 @@ const wchar_t* StatusMessage(Status status) {
       return L"Error interno del componente de firma.";
   }
   return L"Error desconocido.";
-}
-
-std::wstring SystemErrorText(unsigned long error) {
-  wchar_t* text = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.')) {
-    message.pop_back();
-  }
-  return message;
 }
 
 std::wstring Answer(Status status, const std::wstring& detail) {

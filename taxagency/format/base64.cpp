@@ -1,9 +1,9 @@
-#include "taxagency/engine/base64.h"
+#include "taxagency/format/base64.h"
 
 #include <array>
 #include <cstring>
 
-#include "taxagency/engine/status.h"
+#include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
 namespace {

@@ -1,9 +1,8 @@
-#include "taxagency/engine/ber_stream.h"
+#include "taxagency/format/ber_stream.h"
 
-#include <cstring>
+#include <algorithm>
 
-#include "taxagency/engine/input_file.h"
-#include "taxagency/engine/status.h"
+#include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
 namespace {
@@ -18,12 +17,21 @@ uint8_t BerStream::ReadByte() {
   return piece[0];
 }
 
-void BerStream::ReadInto(uint8_t* out, size_t size) {
+void BerStream::Append(Bytes& out, uint64_t size) {
   while (size > 0) {
-    ByteView piece = source_.Next(size);
+    ByteView piece = source_.Next(static_cast<size_t>(std::min<uint64_t>(size, kIoChunk)));
     if (piece.empty()) Malformed();
-    std::memcpy(out, piece.data(), piece.size());
-    out += piece.size(), size -= piece.size();
+    out.insert(out.end(), piece.begin(), piece.end());
+    size -= piece.size();
+    position_ += piece.size();
+  }
+}
+
+void BerStream::SkipOctets(uint64_t size) {
+  while (size > 0) {
+    ByteView piece = source_.Next(static_cast<size_t>(std::min<uint64_t>(size, kIoChunk)));
+    if (piece.empty()) Malformed();
+    size -= piece.size();
     position_ += piece.size();
   }
 }
@@ -73,10 +81,12 @@ void BerStream::ExpectEnd(Frame& frame) {
   if (Next(frame)) Malformed();
 }
 
+// The declared length only bounds what is read: memory grows with the
+// octets that actually arrive.
 Bytes BerStream::ReadContents(const BerHeader& header, size_t max) {
   if (header.indefinite || header.length > max) Malformed();
-  Bytes contents(static_cast<size_t>(header.length));
-  ReadInto(contents.data(), contents.size());
+  Bytes contents;
+  Append(contents, header.length);
   return contents;
 }
 
@@ -84,23 +94,29 @@ Bytes BerStream::ReadElement(const BerHeader& header, size_t max) {
   if (header.indefinite || header.length > max) Malformed();
   Bytes element;
   der::AppendHeader(element, header.tag, header.length);
-  const size_t headerSize = element.size();
-  element.resize(headerSize + static_cast<size_t>(header.length));
-  ReadInto(element.data() + headerSize, static_cast<size_t>(header.length));
+  Append(element, header.length);
   return element;
 }
 
 void BerStream::Skip(const BerHeader& header, Frame& parent) {
-  if (header.indefinite) {
-    Frame frame = Enter(header, parent);
-    while (std::optional<BerHeader> child = Next(frame)) Skip(*child, frame);
+  if (!header.indefinite) {
+    SkipOctets(header.length);
     return;
   }
-  for (uint64_t left = header.length; left > 0;) {
-    ByteView piece = source_.Next(static_cast<size_t>(std::min<uint64_t>(left, kIoChunk)));
-    if (piece.empty()) Malformed();
-    left -= piece.size();
-    position_ += piece.size();
+  // Definite-length children are stepped over whole; indefinite ones are
+  // only counted, since every one of them ends within the same limit as the
+  // outermost: each end-of-contents closes the innermost open level.
+  const Frame open = Enter(header, parent);
+  for (int levels = 1; levels > 0;) {
+    Frame level = open;
+    std::optional<BerHeader> child = Next(level);
+    if (!child) {
+      --levels;
+    } else if (child->indefinite) {
+      if (++levels > kMaxNesting) Malformed();
+    } else {
+      SkipOctets(child->length);
+    }
   }
 }
 

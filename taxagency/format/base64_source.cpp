@@ -1,20 +1,20 @@
-#include "taxagency/engine/base64_file_source.h"
+#include "taxagency/format/base64_source.h"
 
 #include <algorithm>
 
 namespace kwz::taxagency {
 
-Base64FileSource::Base64FileSource(InputFile& file, std::function<void(ByteView)> beforeOverwrite)
-    : file_(file), beforeOverwrite_(std::move(beforeOverwrite)), text_(kIoChunk) {
-  for (auto& buffer : buffers_) buffer.resize(Base64Decoder::MaxDecodedSize(kIoChunk));
+Base64Source::Base64Source(ByteSource& text, std::function<void(ByteView)> beforeOverwrite, size_t textChunk)
+    : file_(text), beforeOverwrite_(std::move(beforeOverwrite)), text_(std::max<size_t>(textChunk, 4)) {
+  for (auto& buffer : buffers_) buffer.resize(Base64Decoder::MaxDecodedSize(text_.size()));
 }
 
-Base64FileSource::~Base64FileSource() {
+Base64Source::~Base64Source() {
   if (!beforeOverwrite_) return;
   for (auto& buffer : buffers_) beforeOverwrite_(buffer);
 }
 
-void Base64FileSource::Refill() {
+void Base64Source::Refill() {
   while (at_ == size_ && !ended_) {
     current_ ^= 1;
     decoded_ = buffers_[current_].data();
@@ -30,7 +30,7 @@ void Base64FileSource::Refill() {
   }
 }
 
-ByteView Base64FileSource::Next(size_t max) {
+ByteView Base64Source::Next(size_t max) {
   if (at_ == size_) Refill();
   const size_t take = std::min(max, size_ - at_);
   ByteView piece(decoded_ + at_, take);

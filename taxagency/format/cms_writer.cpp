@@ -1,4 +1,4 @@
-#include "taxagency/engine/cms_writer.h"
+#include "taxagency/format/cms_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,15 +15,14 @@ Bytes AlgorithmIdentifier(const Bytes& oid, bool nullParameters) {
 }
 
 // UTCTime for the years 1950 to 2049, GeneralizedTime otherwise (RFC 5652).
-Bytes EncodeTime(const SYSTEMTIME& t) {
+Bytes EncodeTime(const UtcTime& t) {
   char text[32];
-  if (t.wYear >= 1950 && t.wYear < 2050) {
-    std::snprintf(text, sizeof text, "%02u%02u%02u%02u%02u%02uZ", t.wYear % 100u, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond);
+  if (t.year >= 1950 && t.year < 2050) {
+    std::snprintf(text, sizeof text, "%02d%02d%02d%02d%02d%02dZ", t.year % 100, t.month, t.day, t.hour, t.minute,
+                  t.second);
     return Tlv(der::kUtcTime, ByteView(reinterpret_cast<const uint8_t*>(text), 13));
   }
-  std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02uZ", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                t.wSecond);
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return Tlv(der::kGeneralizedTime, ByteView(reinterpret_cast<const uint8_t*>(text), 15));
 }
 
@@ -33,7 +32,7 @@ Bytes Attribute(const Bytes& oid, ByteView value) {
 
 }  // namespace
 
-CmsSignedDataWriter::CmsSignedDataWriter(SignerIdentity signer, uint64_t contentSize, const SYSTEMTIME& signingTime)
+CmsSignedDataWriter::CmsSignedDataWriter(SignerIdentity signer, uint64_t contentSize, const UtcTime& signingTime)
     : signer_(std::move(signer)), signingTime_(EncodeTime(signingTime)) {
   const Bytes sampleTail = Tail(Sha256Digest{}, Bytes(signer_.signatureSize));
 

@@ -1,4 +1,4 @@
-#include "taxagency/engine/parallel_sha256.h"
+#include "taxagency/format/parallel_sha256.h"
 
 namespace kwz::taxagency {
 namespace {

@@ -6,8 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "taxagency/engine/der.h"
-#include "taxagency/engine/input_file.h"
+#include "taxagency/format/byte_source.h"
+#include "taxagency/format/der.h"
+#include "taxagency/format/utc_time.h"
 
 namespace kwz::taxagency {
 
@@ -17,12 +18,14 @@ struct SignedDataParts {
   std::vector<Bytes> signerInfos;      // DER SignerInfo elements
 };
 
-// Throws EngineError: kNotSignedDocument when the text is not a SignedData,
-// kContentMissing when it carries no document.
-// Each piece given to `contentSink` stays valid until `beforeOverwrite` is
-// called with a range that holds it (at the latest before this returns).
-SignedDataParts ReadSignedData(InputFile& file, const std::function<void(ByteView)>& contentSink,
-                               std::function<void(ByteView)> beforeOverwrite);
+// Reads the Base64 `text` whole. Throws EngineError: kNotSignedDocument when
+// the text is not a SignedData with at least one signer (a certificates-only
+// structure included), kContentMissing when it has signers but carries no
+// document. Each piece given to `contentSink` stays valid until
+// `beforeOverwrite` is called with a range that holds it (at the latest
+// before this returns). The text is read `textChunk` characters at a time.
+SignedDataParts ReadSignedData(ByteSource& text, const std::function<void(ByteView)>& contentSink,
+                               std::function<void(ByteView)> beforeOverwrite, size_t textChunk = kIoChunk);
 
 // SignerInfo ::= SEQUENCE { version, sid, digestAlgorithm, [0] signedAttrs OPTIONAL,
 //                           signatureAlgorithm, signature, [1] unsignedAttrs OPTIONAL }
@@ -49,7 +52,7 @@ struct SignedAttributeValues {
   bool hasMessageDigest = false;
   ByteView messageDigest;
   bool hasSigningTime = false;
-  FILETIME signingTime{};
+  UtcTime signingTime;
 };
 
 // Throws EngineError(kNotSignedDocument) for a malformed or repeated one.
