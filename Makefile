@@ -1,7 +1,7 @@
 # The two commands of the README: `make test` and `make run`.
 # Both install what is missing first (tools/bootstrap.sh, apt-get only).
 
-.PHONY: all deps build build-native build-win64 test run bench clean
+.PHONY: all deps build build-native build-win64 test run bench fuzz clean
 
 all: build
 
@@ -28,6 +28,12 @@ bench: deps
 	cmake --preset native-release
 	cmake --build --preset native-release
 	@tools/run-bench.sh
+
+# Every fuzz target of fuzz/ for KWZ_FUZZ_SECONDS seconds each (default 60).
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	@tools/run-fuzzers.sh
 
 clean:
 	rm -rf build

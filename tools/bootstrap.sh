@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libz-mingw-w64-dev
   libssl-dev openssl ca-certificates
+  clang libclang-rt-dev
 )
 
 missing=()
