@@ -4,6 +4,7 @@
 #include <wincrypt.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -258,8 +259,13 @@ std::wstring Answering(Operation operation) noexcept {
     return operation();
   } catch (const EngineError& e) {
     return Answer(e.status(), e.detail());
+  } catch (const std::bad_alloc&) {
+    return Answer(Status::kInternalError, L"no hay memoria suficiente");
   } catch (const std::exception& e) {
-    return Answer(Status::kInternalError, std::wstring(e.what(), e.what() + std::char_traits<char>::length(e.what())));
+    // The exception's own text is technical and in English: kept as a
+    // reference for support, after words of ours.
+    return Answer(Status::kInternalError,
+                  L"excepción " + std::wstring(e.what(), e.what() + std::char_traits<char>::length(e.what())));
   } catch (...) {
     return Answer(Status::kInternalError, L"");
   }

@@ -14,7 +14,7 @@ namespace {
 
 std::wstring ErrorCode(DWORD error) {
   wchar_t text[32];
-  swprintf(text, 32, L"error 0x%08lX", static_cast<unsigned long>(error));
+  swprintf(text, 32, L"código 0x%08lX", static_cast<unsigned long>(error));
   return text;
 }
 
