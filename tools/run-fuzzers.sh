@@ -42,7 +42,7 @@ make_openssl_seeds() {
       cp "u$n.pem" "$out/x509_certificate/user$n.pem"
     done
     openssl x509 -in ca.pem -outform DER -out "$out/x509_certificate/ca.der"
-    head -c 3000 /dev/urandom > doc.bin
+    head -c 100 /dev/urandom > doc.bin
     sign() { openssl cms -sign -nodetach -binary -md sha256 -outform DER -in doc.bin "$@" 2>/dev/null; }
     sign -signer u1.pem -inkey u1.key -out one.der
     sign -signer u1.pem -inkey u1.key -signer u2.pem -inkey u2.key -out two.der
@@ -67,10 +67,15 @@ for t in $targets; do
   corpus=$build/corpus/$t
   findings=$build/findings/$t
   mkdir -p "$corpus" "$findings"
+  # Longer inputs reach no more of a reader's code, and every run slows.
+  case $t in
+    signed_file) max_len=4096 ;;
+    *) max_len=2048 ;;
+  esac
   log=$build/logs/$t.log
   mkdir -p "$(dirname "$log")"
-  "$fuzzer" "$corpus" "$root/fuzz/corpus/$t" "$build/seeds/$t" -max_total_time="$seconds" -print_final_stats=1 \
-    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" >"$log" 2>&1
+  "$fuzzer" "$corpus" "$root/fuzz/corpus/$t" "$build/seeds/$t" -max_total_time="$seconds" -max_len="$max_len" \
+    -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" >"$log" 2>&1
   rc=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1)

@@ -47,6 +47,11 @@ std::wstring LastNine(const std::wstring& text) { return text.size() > 9 ? text.
 
 bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
+bool HasKeyRecord(PCCERT_CONTEXT cert) {
+  DWORD size = 0;
+  return CertGetCertificateContextProperty(cert, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size) != FALSE;
+}
+
 bool ValidNow(PCCERT_CONTEXT cert) { return CertVerifyTimeValidity(nullptr, cert->pCertInfo) == 0; }
 
 std::wstring Hex(const CRYPT_INTEGER_BLOB& littleEndian) {
@@ -111,16 +116,19 @@ SigningCertificate FindSigningCertificate(const std::wstring& cifNif) {
   SigningCertificate chosen;
   bool validWithoutKey = false;
   for (ScopedCertContext& candidate : matches) {
+    if (chosen.key) {
+      // Counted by their key record only: opening a key may ask for a card.
+      if (HasKeyRecord(candidate.get())) ++chosen.usableMatches;
+      continue;
+    }
     std::unique_ptr<SigningKey> key = SigningKey::Open(candidate.get());
     if (!key) {
       validWithoutKey = validWithoutKey || ValidNow(candidate.get());
       continue;
     }
     ++chosen.usableMatches;
-    if (!chosen.key) {
-      chosen.certificate = std::move(candidate);
-      chosen.key = std::move(key);
-    }
+    chosen.certificate = std::move(candidate);
+    chosen.key = std::move(key);
   }
   if (!chosen.key) throw EngineError(Status::kNoPrivateKey, cifNif);
   if (!ValidNow(chosen.certificate.get())) {

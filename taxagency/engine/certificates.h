@@ -39,7 +39,9 @@ std::wstring CifNifOf(PCCERT_CONTEXT cert);
 struct SigningCertificate {
   ScopedCertContext certificate;
   std::unique_ptr<SigningKey> key;
-  size_t usableMatches = 0;  // certificates for the CIF/NIF with a usable key
+  // Certificates for the CIF/NIF with a key: the chosen one and those after
+  // it in the order of choice that carry a key record.
+  size_t usableMatches = 0;
 };
 
 // Among the certificates of "My" that match `cifNif` and have a usable
