@@ -2,7 +2,7 @@
 # builds the packages (build/dist: the MSI and the portable zip).
 # All install what is missing first (tools/bootstrap.sh, apt-get only).
 
-.PHONY: all deps build build-native build-win64 test run dist docs-pictures bench clean
+.PHONY: all deps build build-native build-win64 test run dist docs-pictures bench fuzz clean
 
 all: build
 
@@ -36,6 +36,12 @@ bench: deps
 	cmake --preset native-release
 	cmake --build --preset native-release
 	@tools/run-bench.sh
+
+# Every fuzz target of fuzz/ for KWZ_FUZZ_SECONDS seconds each (default 60).
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	@tools/run-fuzzers.sh
 
 clean:
 	rm -rf build

@@ -11,20 +11,46 @@ namespace kwz::signing {
 
 namespace {
 
-// "0x80020006 Unknown name." — the code with the system's text for it, if any.
+struct HresultText {
+  HRESULT code;
+  const char* text;
+};
+
+// Texts of our own, in Spanish: the system's come in the language of the
+// Windows installation, and a clerk reads them in an answer meant for them.
+constexpr HresultText kHresultTexts[] = {
+    {REGDB_E_CLASSNOTREG, "la clase no está registrada"},
+    {CO_E_CLASSSTRING, "la clase no está registrada"},
+    {CO_E_DLLNOTFOUND, "no se encuentra la librería del componente"},
+    {CO_E_ERRORINDLL, "la librería del componente está dañada"},
+    {HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), "no se encuentra la librería del componente"},
+    {HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT), "la librería del componente no sirve para este sistema"},
+    {CO_E_NOTINITIALIZED, "COM no está inicializado"},
+    {CLASS_E_NOAGGREGATION, "la clase no admite agregación"},
+    {E_NOINTERFACE, "el objeto no ofrece la interfaz pedida"},
+    {E_ACCESSDENIED, "acceso denegado"},
+    {E_OUTOFMEMORY, "no hay memoria suficiente"},
+    {E_INVALIDARG, "argumento no válido"},
+    {E_POINTER, "puntero no válido"},
+    {E_FAIL, "error no especificado"},
+    {E_UNEXPECTED, "error inesperado"},
+    {DISP_E_UNKNOWNNAME, "nombre desconocido"},
+    {DISP_E_MEMBERNOTFOUND, "miembro no encontrado"},
+    {DISP_E_BADPARAMCOUNT, "número de argumentos incorrecto"},
+    {DISP_E_TYPEMISMATCH, "tipo de argumento incorrecto"},
+    {DISP_E_PARAMNOTFOUND, "argumento no encontrado"},
+    {DISP_E_NONAMEDARGS, "el método no admite argumentos con nombre"},
+    {DISP_E_EXCEPTION, "el componente ha señalado un error"},
+};
+
+// "0x80020006: nombre desconocido", or the code alone for one without a
+// text of ours.
 std::string DescribeHresult(HRESULT hr) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
   std::string text = code;
-  wchar_t* message = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  const ScopedLocalMem owner(message);
-  if (length > 0) {
-    std::wstring_view wide(message, length);
-    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) wide.remove_suffix(1);
-    if (!wide.empty()) text.append(" ").append(WideToUtf8(wide));
+  for (const HresultText& entry : kHresultTexts) {
+    if (entry.code == hr) return text.append(": ").append(entry.text);
   }
   return text;
 }
@@ -40,17 +66,17 @@ std::string Quoted(std::string_view text) {
 std::string DescribeRaisedError(std::string_view method, ScopedExcepInfo& info, HRESULT& code) {
   info.FillIn();
   code = info->scode != 0 ? info->scode : (info->wCode != 0 ? static_cast<HRESULT>(info->wCode) : DISP_E_EXCEPTION);
-  std::string message = "The component raised an error in " + Quoted(method) + ": ";
+  std::string message = "El componente ha señalado un error en " + Quoted(method) + ": ";
   if (info->bstrDescription && SysStringLen(info->bstrDescription) > 0) {
     message += WideToUtf8(std::wstring_view(info->bstrDescription, SysStringLen(info->bstrDescription)));
   } else {
-    message += "(no description)";
+    message += "(sin descripción)";
   }
   if (info->bstrSource && SysStringLen(info->bstrSource) > 0) {
     message += " [" + WideToUtf8(std::wstring_view(info->bstrSource, SysStringLen(info->bstrSource))) + "]";
   }
   if (info->wCode != 0 && info->scode == 0) {
-    message += " (code " + std::to_string(info->wCode) + ")";
+    message += " (código " + std::to_string(info->wCode) + ")";
   } else {
     message += " (" + DescribeHresult(code) + ")";
   }
@@ -72,7 +98,7 @@ AutomationObject AutomationObject::Create(std::string_view progId) {
   HRESULT hr = CLSIDFromProgID(wideProgId.c_str(), &clsid);
   if (FAILED(hr)) {
     throw EComponentCreateError(
-        "The class " + Quoted(progId) + " is not registered (" + DescribeHresult(hr) + ")", hr);
+        "La clase " + Quoted(progId) + " no está registrada (" + DescribeHresult(hr) + ")", hr);
   }
   ComPtr<IDispatch> dispatch;
   hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
@@ -80,7 +106,7 @@ AutomationObject AutomationObject::Create(std::string_view progId) {
   if (FAILED(hr) || !dispatch) {
     if (SUCCEEDED(hr)) hr = E_NOINTERFACE;
     throw EComponentCreateError(
-        "Cannot create an object of the class " + Quoted(progId) + " (" + DescribeHresult(hr) + ")", hr);
+        "No se puede crear un objeto de la clase " + Quoted(progId) + " (" + DescribeHresult(hr) + ")", hr);
   }
   return AutomationObject(std::move(dispatch));
 }
@@ -93,7 +119,8 @@ std::string AutomationObject::Call(std::string_view method, const std::vector<st
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) {
-    throw EComponentCallError("The component has no method " + Quoted(method) + " (" + DescribeHresult(hr) + ")", hr);
+    throw EComponentCallError("El componente no tiene el método " + Quoted(method) + " (" + DescribeHresult(hr) + ")",
+                              hr);
   }
 
   // Invoke takes the positional arguments last first.
@@ -116,9 +143,9 @@ std::string AutomationObject::Call(std::string_view method, const std::vector<st
     throw EComponentCallError(std::move(message), code);
   }
   if (FAILED(hr)) {
-    std::string message = "Calling " + Quoted(method) + " with " + std::to_string(count) + " argument(s) failed";
+    std::string message = "Ha fallado la llamada a " + Quoted(method) + " con " + std::to_string(count) + " argumentos";
     if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND) && badArgument < count) {
-      message += " at argument " + std::to_string(count - badArgument);  // badArgument counts last first
+      message += " en el argumento " + std::to_string(count - badArgument);  // badArgument counts last first
     }
     throw EComponentCallError(message + " (" + DescribeHresult(hr) + ")", hr);
   }
@@ -130,10 +157,10 @@ std::string AutomationObject::Call(std::string_view method, const std::vector<st
     case VT_EMPTY:
       return {};
     case VT_NULL:
-      throw EComponentCallError(Quoted(method) + " answered Null instead of a text");
+      throw EComponentCallError(Quoted(method) + " ha devuelto Null en lugar de un texto");
     default:
-      throw EComponentCallError(Quoted(method) + " answered a value of variant type " +
-                                std::to_string(V_VT(&value)) + " instead of a text");
+      throw EComponentCallError(Quoted(method) + " ha devuelto un valor de tipo variante " +
+                                std::to_string(V_VT(&value)) + " en lugar de un texto");
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "runtime/win_paths.h"
+
 namespace kwz::taxagency {
 
 namespace {
@@ -16,16 +18,7 @@ void SetModuleHandle(HMODULE module) noexcept {
 }
 
 std::wstring ModulePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(g_module, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);  // truncated: try a larger buffer
-  }
+  return ModuleFileNameW(g_module);
 }
 
 void LockModule() noexcept {

@@ -11,6 +11,7 @@ packages=(
   zlib1g-dev libz-mingw-w64-dev
   libssl-dev openssl ca-certificates
   wixl msitools osslsigncode zip  # make dist: the MSI, reading it in tests, code signing, the portable zip
+  clang libclang-rt-dev
 )
 
 missing=()

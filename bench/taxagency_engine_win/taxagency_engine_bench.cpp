@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
+#include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "taxagency/engine/operations.h"
 
@@ -65,9 +66,7 @@ int RunOne(std::vector<std::wstring> args) {
 }
 
 Measure RunChildOnce(const std::wstring& arguments) {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --one " + arguments;
+  std::wstring command = L"\"" + kwz::ModuleFileNameW() + L"\" --one " + arguments;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readRaw = nullptr, writeRaw = nullptr;
   CreatePipe(&readRaw, &writeRaw, &inherit, 0);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "taxagency/engine/status.h"
+#include "taxagency/format/status.h"
+#include "taxagency/format/utc_time.h"
 
 namespace kwz::taxagency {
 namespace {
@@ -12,16 +13,22 @@ constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 constexpr char kOidSerialNumber[] = "2.5.4.5";
 constexpr char kOidOrganizationIdentifier[] = "2.5.4.97";
 
+// The name string CertGetNameStringW gives for `type`, however long.
+std::wstring NameString(PCCERT_CONTEXT cert, DWORD type, DWORD flags, void* parameter) {
+  const DWORD size = CertGetNameStringW(cert, type, flags, parameter, nullptr, 0);
+  if (size <= 1) return {};
+  std::wstring value(size, L'\0');
+  const DWORD length = CertGetNameStringW(cert, type, flags, parameter, value.data(), size);
+  value.resize(length > 0 ? length - 1 : 0);
+  return value;
+}
+
 std::wstring SubjectAttribute(PCCERT_CONTEXT cert, const char* oid) {
-  wchar_t value[512];
-  const DWORD length = CertGetNameStringW(cert, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(oid), value, 512);
-  return length > 1 ? std::wstring(value, length - 1) : std::wstring();
+  return NameString(cert, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(oid));
 }
 
 std::wstring IssuerCommonName(PCCERT_CONTEXT cert) {
-  wchar_t value[512];
-  const DWORD length = CertGetNameStringW(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, CERT_NAME_ISSUER_FLAG, nullptr, value, 512);
-  return length > 1 ? std::wstring(value, length - 1) : std::wstring();
+  return NameString(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, CERT_NAME_ISSUER_FLAG, nullptr);
 }
 
 std::wstring Trim(std::wstring text) {
@@ -38,13 +45,11 @@ std::wstring Upper(std::wstring text) {
 
 std::wstring LastNine(const std::wstring& text) { return text.size() > 9 ? text.substr(text.size() - 9) : text; }
 
-bool EndsWith(const std::wstring& text, const std::wstring& tail) {
-  return !tail.empty() && text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
-std::wstring AfterLastDash(const std::wstring& text) {
-  const size_t dash = text.find_last_of(L'-');
-  return dash == std::wstring::npos ? text : text.substr(dash + 1);
+bool HasKeyRecord(PCCERT_CONTEXT cert) {
+  DWORD size = 0;
+  return CertGetCertificateContextProperty(cert, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size) != FALSE;
 }
 
 bool ValidNow(PCCERT_CONTEXT cert) { return CertVerifyTimeValidity(nullptr, cert->pCertInfo) == 0; }
@@ -70,16 +75,26 @@ std::wstring NormaliseCifNif(std::wstring_view typed) {
   return normalised;
 }
 
+std::wstring WithoutIdentifierPrefix(std::wstring_view value) {
+  const bool prefixed = value.size() > 6 && std::all_of(value.begin(), value.begin() + 5, IsAsciiLetter) &&
+                        value[5] == L'-';
+  return std::wstring(prefixed ? value.substr(6) : value);
+}
+
 bool MatchesCifNif(PCCERT_CONTEXT cert, const std::wstring& cifNif) {
-  return EndsWith(Upper(LastNine(Trim(SubjectAttribute(cert, szOID_COMMON_NAME)))), cifNif) ||
-         EndsWith(Upper(SubjectAttribute(cert, kOidSerialNumber)), cifNif) ||
-         EndsWith(Upper(SubjectAttribute(cert, kOidOrganizationIdentifier)), cifNif);
+  if (cifNif.empty()) return false;
+  const std::wstring identifiers[] = {
+      Upper(LastNine(Trim(SubjectAttribute(cert, szOID_COMMON_NAME)))),
+      NormaliseCifNif(WithoutIdentifierPrefix(SubjectAttribute(cert, kOidSerialNumber))),
+      NormaliseCifNif(WithoutIdentifierPrefix(SubjectAttribute(cert, kOidOrganizationIdentifier))),
+  };
+  return std::find(std::begin(identifiers), std::end(identifiers), cifNif) != std::end(identifiers);
 }
 
 std::wstring CifNifOf(PCCERT_CONTEXT cert) {
   std::wstring id = SubjectAttribute(cert, kOidOrganizationIdentifier);
   if (id.empty()) id = SubjectAttribute(cert, kOidSerialNumber);
-  if (!id.empty()) return AfterLastDash(id);
+  if (!id.empty()) return WithoutIdentifierPrefix(id);
   return LastNine(Trim(SubjectAttribute(cert, szOID_COMMON_NAME)));
 }
 
@@ -97,17 +112,37 @@ SigningCertificate FindSigningCertificate(const std::wstring& cifNif) {
     if (aValid != bValid) return aValid;
     return CompareFileTime(&a.get()->pCertInfo->NotAfter, &b.get()->pCertInfo->NotAfter) > 0;
   });
+  // Valid ones first, so the first with a key is the one to use.
+  SigningCertificate chosen;
+  bool validWithoutKey = false;
   for (ScopedCertContext& candidate : matches) {
-    std::unique_ptr<SigningKey> key = SigningKey::Open(candidate.get());
-    if (!key) continue;
-    if (!ValidNow(candidate.get())) {
-      throw EngineError(Status::kSigningCertificateExpired,
-                        cifNif + L", válido del " + FormatDate(candidate.get()->pCertInfo->NotBefore, false) +
-                            L" al " + FormatDate(candidate.get()->pCertInfo->NotAfter, false));
+    if (chosen.key) {
+      // Counted by their key record only: opening a key may ask for a card.
+      if (HasKeyRecord(candidate.get())) ++chosen.usableMatches;
+      continue;
     }
-    return SigningCertificate{std::move(candidate), std::move(key)};
+    std::unique_ptr<SigningKey> key = SigningKey::Open(candidate.get());
+    if (!key) {
+      validWithoutKey = validWithoutKey || ValidNow(candidate.get());
+      continue;
+    }
+    ++chosen.usableMatches;
+    chosen.certificate = std::move(candidate);
+    chosen.key = std::move(key);
   }
-  throw EngineError(Status::kNoPrivateKey, cifNif);
+  if (!chosen.key) throw EngineError(Status::kNoPrivateKey, cifNif);
+  if (!ValidNow(chosen.certificate.get())) {
+    const CERT_INFO& info = *chosen.certificate.get()->pCertInfo;
+    const std::wstring dates = L"válido del " + FormatDate(info.NotBefore, false) + L" al " + FormatDate(info.NotAfter, false);
+    if (validWithoutKey) {
+      // The valid certificate is the one to install with its key; the one
+      // with a key cannot sign any more.
+      throw EngineError(Status::kNoPrivateKey, cifNif + L": el certificado vigente no tiene clave privada, y el que "
+                                                        L"la tiene está caducado o aún no es válido (" + dates + L")");
+    }
+    throw EngineError(Status::kSigningCertificateExpired, cifNif + L", " + dates);
+  }
+  return chosen;
 }
 
 std::vector<Bytes> IssuerCertificates(PCCERT_CONTEXT cert) {
@@ -142,13 +177,7 @@ std::vector<Bytes> IssuerCertificates(PCCERT_CONTEXT cert) {
 std::wstring FormatDate(const FILETIME& time, bool withTime) {
   SYSTEMTIME t{};
   FileTimeToSystemTime(&time, &t);
-  wchar_t text[64];
-  if (withTime) {
-    swprintf(text, 64, L"%02u/%02u/%04u %02u:%02u:%02u UTC", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute, t.wSecond);
-  } else {
-    swprintf(text, 64, L"%02u/%02u/%04u", t.wDay, t.wMonth, t.wYear);
-  }
-  return text;
+  return FormatUtcTime(UtcTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}, withTime);
 }
 
 std::wstring DescribeCertificate(PCCERT_CONTEXT cert) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
-#include "taxagency/engine/der.h"
+#include "taxagency/format/der.h"
 #include "taxagency/engine/signing_key.h"
 
 namespace kwz::taxagency {
@@ -19,9 +19,16 @@ namespace kwz::taxagency {
 // Upper case, without spaces, '-', '.' or '/'.
 std::wstring NormaliseCifNif(std::wstring_view typed);
 
-// True when the last nine characters of the subject's trimmed commonName, its
-// serialNumber (2.5.4.5) or its organizationIdentifier (2.5.4.97) end with
-// `cifNif` (already normalised).
+// A serialNumber or organizationIdentifier value without the prefix of
+// identifier type and country that it often carries ("IDCES-", "VATES-":
+// three letters, two letters, a dash).
+std::wstring WithoutIdentifierPrefix(std::wstring_view value);
+
+// True when `cifNif` (already normalised, not empty) equals one of the
+// certificate's whole identifiers: the last nine characters of the
+// subject's trimmed commonName, or its serialNumber (2.5.4.5) or
+// organizationIdentifier (2.5.4.97) without their prefix, normalised. A part
+// of an identifier never matches.
 bool MatchesCifNif(PCCERT_CONTEXT cert, const std::wstring& cifNif);
 
 // The CIF/NIF a certificate stands for: from organizationIdentifier or
@@ -32,12 +39,16 @@ std::wstring CifNifOf(PCCERT_CONTEXT cert);
 struct SigningCertificate {
   ScopedCertContext certificate;
   std::unique_ptr<SigningKey> key;
+  // Certificates for the CIF/NIF with a key: the chosen one and those after
+  // it in the order of choice that carry a key record.
+  size_t usableMatches = 0;
 };
 
 // Among the certificates of "My" that match `cifNif` and have a usable
 // private key, the one valid now, then the one with the latest expiry.
 // Throws EngineError: kNoCertificate (none matches), kNoPrivateKey (none of
-// those that match has a usable key), kSigningCertificateExpired.
+// those that match has a usable key, or only expired ones have while a valid
+// one has none: the detail then says both), kSigningCertificateExpired.
 SigningCertificate FindSigningCertificate(const std::wstring& cifNif);
 
 // The DER certificates of `cert`'s issuers that the system's stores hold,

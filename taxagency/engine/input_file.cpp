@@ -2,20 +2,22 @@
 
 #include <algorithm>
 
-#include "taxagency/engine/status.h"
+#include "runtime/win_paths.h"
+#include "taxagency/engine/system_error_text.h"
+#include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
 
 void CheckSourcePath(const std::wstring& path) {
   if (path.empty()) throw EngineError(Status::kSourceMissingName);
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(LongPathForm(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw EngineError(Status::kSourceNotFound, L"\"" + path + L"\"");
   }
 }
 
 InputFile::InputFile(const std::wstring& path)
-    : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    : file_(CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
   LARGE_INTEGER size{};
   if (!file_ || !GetFileSizeEx(file_.get(), &size)) {

@@ -7,23 +7,21 @@
 #include <string>
 
 #include "runtime/scoped_win.h"
+#include "taxagency/format/byte_source.h"
 
 namespace kwz::taxagency {
 
-// Size of the pieces in which files are read and written.
-constexpr size_t kIoChunk = 1 << 20;
-
 // Throws EngineError: kSourceMissingName for an empty name, kSourceNotFound
-// when it names nothing or a folder.
+// when it names nothing or a folder. Paths of any length are accepted.
 void CheckSourcePath(const std::wstring& path);
 
-class InputFile {
+class InputFile : public ByteSource {
  public:
   // Throws EngineError(kSourceUnreadable) when the file cannot be opened.
   explicit InputFile(const std::wstring& path);
   uint64_t size() const noexcept { return size_; }
   // Reads up to `max` bytes; 0 at the end. Throws kSourceUnreadable.
-  size_t Read(uint8_t* buffer, size_t max);
+  size_t Read(uint8_t* buffer, size_t max) override;
   void Close() noexcept { file_.reset(); }
 
  private:

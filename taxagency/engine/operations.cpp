@@ -4,19 +4,21 @@
 #include <wincrypt.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "runtime/scoped_win.h"
-#include "taxagency/engine/base64.h"
+#include "taxagency/format/base64.h"
 #include "taxagency/engine/certificates.h"
-#include "taxagency/engine/cms_reader.h"
-#include "taxagency/engine/cms_writer.h"
+#include "taxagency/format/cms_reader.h"
+#include "taxagency/format/cms_writer.h"
 #include "taxagency/engine/input_file.h"
+#include "taxagency/engine/network_deadline.h"
 #include "taxagency/engine/replacing_output_file.h"
-#include "taxagency/engine/parallel_sha256.h"
-#include "taxagency/engine/sha256.h"
-#include "taxagency/engine/status.h"
+#include "taxagency/format/parallel_sha256.h"
+#include "taxagency/format/sha256.h"
+#include "taxagency/format/status.h"
 #include "taxagency/engine/trust.h"
 
 namespace kwz::taxagency {
@@ -63,7 +65,8 @@ class BufferedOutput {
   Bytes buffer_;
 };
 
-std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNif, const std::wstring& destination) {
+std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNif, const std::wstring& destination,
+                      const OperationContext&) {
   CheckSourcePath(source);
   CheckDestinationPath(destination);
   const std::wstring cifNif = NormaliseCifNif(typedCifNif);
@@ -75,7 +78,8 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   SYSTEMTIME now{};
   GetSystemTime(&now);
   const SignerIdentity identity = IdentityOf(cert);
-  const CmsSignedDataWriter layout(identity, input.size(), now);
+  const CmsSignedDataWriter layout(identity, input.size(),
+                                   UtcTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
   ReplacingOutputFile output(destination);
 
   // One pass over the document: hash it and write it, Base64-encoded,
@@ -110,7 +114,12 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   encoder.Finish(text);
   output.Write(text);
   output.Commit();
-  return Answer(Status::kOk, DescribeCertificate(cert));
+  std::wstring detail = DescribeCertificate(cert);
+  if (signer.usableMatches > 1) {
+    detail += L"; Certificados con clave para ese CIF/NIF: " + std::to_wstring(signer.usableMatches) +
+              L" (se ha usado el vigente que caduca más tarde)";
+  }
+  return Answer(Status::kOk, detail);
 }
 
 // The carried certificate that `signer` names.
@@ -127,7 +136,70 @@ ScopedCertContext FindSignerCertificate(HCERTSTORE carried, const SignerInfo& si
   return ScopedCertContext(CertGetSubjectCertificateFromStore(carried, kEncoding, &wanted));
 }
 
-std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& destination) {
+// One signer whose signature checks out: its certificate (from the carried
+// ones) and the signing time it claims, if any.
+struct CheckedSignature {
+  ScopedCertContext certificate;
+  bool hasSigningTime = false;
+  UtcTime signingTime;
+};
+
+// Checks one SignerInfo against the document's digest: its algorithms, the
+// carried certificate it names, its signed attributes and its signature.
+CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& parts, const Sha256Digest& contentDigest,
+                                HCERTSTORE carried) {
+  const SignerInfo signer = ParseSignerInfo(signerInfo);
+  if (!Equal(signer.digestAlgorithm, der::kOidSha256)) throw EngineError(Status::kUnsupportedAlgorithm, L"resumen");
+  if (!Equal(signer.signatureAlgorithm, der::kOidRsaEncryption) &&
+      !Equal(signer.signatureAlgorithm, der::kOidSha256WithRsa)) {
+    throw EngineError(Status::kUnsupportedAlgorithm, L"firma");
+  }
+  CheckedSignature checked;
+  checked.certificate = FindSignerCertificate(carried, signer);
+  if (!checked.certificate) throw EngineError(Status::kSignerCertificateMissing);
+
+  Sha256Digest signedDigest = contentDigest;
+  if (signer.hasSignedAttributes) {
+    const SignedAttributeValues attributes = ParseSignedAttributes(signer.signedAttributes);
+    if (!attributes.hasContentType || !attributes.hasMessageDigest ||
+        !Equal(attributes.contentType, parts.contentType)) {
+      throw EngineError(Status::kNotSignedDocument, L"atributos firmados");
+    }
+    if (!Equal(attributes.messageDigest, contentDigest)) throw EngineError(Status::kContentModified);
+    checked.hasSigningTime = attributes.hasSigningTime;
+    checked.signingTime = attributes.signingTime;
+    // The signature covers the attributes' DER encoding as a SET OF.
+    signedDigest = Sha256::Of(der::Tlv(der::kSet, signer.signedAttributes));
+  }
+  if (!VerifyRsaSha256(checked.certificate.get(), signedDigest, signer.signature)) {
+    throw EngineError(Status::kSignatureInvalid);
+  }
+  return checked;
+}
+
+// "Firmante 2 de 3" and, once known, who that is.
+std::wstring SignerLabel(size_t index, size_t count, PCCERT_CONTEXT cert) {
+  std::wstring label = L"Firmante " + std::to_wstring(index + 1) + L" de " + std::to_wstring(count);
+  if (cert) label += L", " + DescribeCertificate(cert);
+  return label;
+}
+
+// Runs `check` for the signer at `index`; a failure of a file with several
+// signers says which signer failed.
+template <typename Check>
+void ForSigner(size_t index, size_t count, PCCERT_CONTEXT cert, Check check) {
+  try {
+    check();
+  } catch (const EngineError& e) {
+    if (count == 1) throw;
+    std::wstring detail = SignerLabel(index, count, cert);
+    if (!e.detail().empty()) detail += L": " + e.detail();
+    throw EngineError(e.status(), detail);
+  }
+}
+
+std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& destination,
+                        const OperationContext& context) {
   CheckSourcePath(signedFile);
   CheckDestinationPath(destination);
   InputFile input(signedFile);
@@ -136,7 +208,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
 
   // One pass over the signed file: the document is hashed (on a helper
   // thread) and written to the temporary file as it is decoded; it replaces
-  // the destination only once everything has been checked.
+  // the destination only once every signer has been checked.
   ParallelSha256 sha;
   BufferedOutput content(output);
   const SignedDataParts parts = ReadSignedData(
@@ -150,40 +222,34 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   input.Close();
   const Sha256Digest contentDigest = sha.Final();
 
-  const SignerInfo signer = ParseSignerInfo(parts.signerInfos.front());
-  if (!Equal(signer.digestAlgorithm, der::kOidSha256)) throw EngineError(Status::kUnsupportedAlgorithm, L"resumen");
-  if (!Equal(signer.signatureAlgorithm, der::kOidRsaEncryption) &&
-      !Equal(signer.signatureAlgorithm, der::kOidSha256WithRsa)) {
-    throw EngineError(Status::kUnsupportedAlgorithm, L"firma");
-  }
-
   ScopedCertStore carried(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
   if (!carried) throw EngineError(Status::kInternalError, L"CertOpenStore");
   for (const Bytes& der : parts.certificates) {
     CertAddEncodedCertificateToStore(carried.get(), kEncoding, der.data(), static_cast<DWORD>(der.size()),
                                      CERT_STORE_ADD_ALWAYS, nullptr);
   }
-  ScopedCertContext cert = FindSignerCertificate(carried.get(), signer);
-  if (!cert) throw EngineError(Status::kSignerCertificateMissing);
 
-  Sha256Digest signedDigest = contentDigest;
-  SignedAttributeValues attributes;
-  if (signer.hasSignedAttributes) {
-    attributes = ParseSignedAttributes(signer.signedAttributes);
-    if (!attributes.hasContentType || !attributes.hasMessageDigest ||
-        !Equal(attributes.contentType, parts.contentType)) {
-      throw EngineError(Status::kNotSignedDocument, L"atributos firmados");
-    }
-    if (!Equal(attributes.messageDigest, contentDigest)) throw EngineError(Status::kContentModified);
-    // The signature covers the attributes' DER encoding as a SET OF.
-    signedDigest = Sha256::Of(der::Tlv(der::kSet, signer.signedAttributes));
+  // Every signature first (no network needed), then every signer's trust:
+  // the file is valid only when all of them are.
+  const size_t count = parts.signerInfos.size();
+  std::vector<CheckedSignature> signers(count);
+  for (size_t i = 0; i < count; ++i) {
+    ForSigner(i, count, nullptr, [&] { signers[i] = CheckSignature(parts.signerInfos[i], parts, contentDigest, carried.get()); });
   }
-  if (!VerifyRsaSha256(cert.get(), signedDigest, signer.signature)) throw EngineError(Status::kSignatureInvalid);
-
-  CheckCertificateTrust(cert.get(), carried.get(), engine.Get());
+  const NetworkDeadline deadline(context.networkTime);
+  for (size_t i = 0; i < count; ++i) {
+    PCCERT_CONTEXT cert = signers[i].certificate.get();
+    ForSigner(i, count, cert, [&] { CheckCertificateTrust(cert, carried.get(), engine.Get(), deadline); });
+  }
   output.Commit();
-  std::wstring detail = DescribeCertificate(cert.get());
-  if (attributes.hasSigningTime) detail += L"; Fecha de firma: " + FormatDate(attributes.signingTime, true);
+
+  std::wstring detail;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) detail += L" | ";
+    if (count > 1) detail += SignerLabel(i, count, nullptr) + L": ";
+    detail += DescribeCertificate(signers[i].certificate.get());
+    if (signers[i].hasSigningTime) detail += L"; Fecha de firma: " + FormatUtcTime(signers[i].signingTime, true);
+  }
   return Answer(Status::kOk, detail);
 }
 
@@ -193,8 +259,13 @@ std::wstring Answering(Operation operation) noexcept {
     return operation();
   } catch (const EngineError& e) {
     return Answer(e.status(), e.detail());
+  } catch (const std::bad_alloc&) {
+    return Answer(Status::kInternalError, L"no hay memoria suficiente");
   } catch (const std::exception& e) {
-    return Answer(Status::kInternalError, std::wstring(e.what(), e.what() + std::char_traits<char>::length(e.what())));
+    // The exception's own text is technical and in English: kept as a
+    // reference for support, after words of ours.
+    return Answer(Status::kInternalError,
+                  L"excepción " + std::wstring(e.what(), e.what() + std::char_traits<char>::length(e.what())));
   } catch (...) {
     return Answer(Status::kInternalError, L"");
   }
@@ -202,12 +273,14 @@ std::wstring Answering(Operation operation) noexcept {
 
 }  // namespace
 
-std::wstring Firma(const std::wstring& source, const std::wstring& cifNif, const std::wstring& destination) {
-  return Answering([&] { return SignFile(source, cifNif, destination); });
+std::wstring Firma(const std::wstring& source, const std::wstring& cifNif, const std::wstring& destination,
+                   const OperationContext& context) {
+  return Answering([&] { return SignFile(source, cifNif, destination, context); });
 }
 
-std::wstring Verifica(const std::wstring& signedFile, const std::wstring& destination) {
-  return Answering([&] { return VerifyFile(signedFile, destination); });
+std::wstring Verifica(const std::wstring& signedFile, const std::wstring& destination,
+                      const OperationContext& context) {
+  return Answering([&] { return VerifyFile(signedFile, destination, context); });
 }
 
 }  // namespace kwz::taxagency

@@ -4,17 +4,29 @@
 // arguments); the answer is the component's result text: a two-character
 // status code followed by the detail, "00" meaning success.
 
+#include <chrono>
 #include <string>
 
 namespace kwz::taxagency {
 
+// What an operation may use beyond its arguments. The defaults are what the
+// automation methods use; callers that need more (tests, batches) set more.
+struct OperationContext {
+  // The longest total wait for the network in one verification: the answer
+  // comes well within half a minute even when every server keeps silent.
+  std::chrono::milliseconds networkTime{20000};
+};
+
 // Signs `source` with the certificate of the current user's "My" store that
 // matches `cifNif`, and writes the signed document to `destination`.
 // Never throws: every failure is answered with its own status code.
-std::wstring Firma(const std::wstring& source, const std::wstring& cifNif, const std::wstring& destination);
+std::wstring Firma(const std::wstring& source, const std::wstring& cifNif, const std::wstring& destination,
+                   const OperationContext& context = {});
 
-// Verifies `signedFile` and writes the document it contains to `destination`.
+// Verifies every signature of `signedFile` and writes the document it
+// contains to `destination`; the answer names every signer.
 // Never throws: every failure is answered with its own status code.
-std::wstring Verifica(const std::wstring& signedFile, const std::wstring& destination);
+std::wstring Verifica(const std::wstring& signedFile, const std::wstring& destination,
+                      const OperationContext& context = {});
 
 }  // namespace kwz::taxagency

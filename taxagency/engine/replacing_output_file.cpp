@@ -1,75 +1,136 @@
 #include "taxagency/engine/replacing_output_file.h"
 
 #include <algorithm>
+#include <cwctype>
 
-#include "taxagency/engine/input_file.h"
-#include "taxagency/engine/status.h"
+#include "runtime/win_paths.h"
+#include "taxagency/engine/system_error_text.h"
+#include "taxagency/format/byte_source.h"
+#include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
 namespace {
 
-std::wstring WithSystemError(const std::wstring& path) {
-  return L"\"" + path + L"\": " + SystemErrorText(GetLastError());
+constexpr wchar_t kPrefix[] = L"~kwz";
+constexpr wchar_t kSuffix[] = L".tmp";
+constexpr int kNameAttempts = 16;
+
+[[noreturn]] void Unwritable(const std::wstring& path, DWORD error) {
+  throw EngineError(Status::kDestinationUnwritable, L"\"" + path + L"\": " + SystemErrorText(error));
 }
 
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-  full.resize(length);
-  return full;
+bool HexDigits(std::wstring_view text) {
+  return std::all_of(text.begin(), text.end(), [](wchar_t c) { return std::iswxdigit(c) != 0; });
+}
+
+bool EqualNoCase(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+// A name nobody else is likely to pick at the same moment; uniqueness itself
+// comes from creating the file only if it does not exist.
+std::wstring TemporaryName(int attempt) {
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  const uint64_t value = (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^
+                         (static_cast<uint64_t>(GetCurrentThreadId()) << 20) ^
+                         static_cast<uint64_t>(counter.QuadPart) ^ (static_cast<uint64_t>(attempt) * 0x9E3779B97F4A7C15ull);
+  wchar_t digits[17];
+  swprintf(digits, 17, L"%016llx", static_cast<unsigned long long>(value));
+  return std::wstring(kPrefix) + digits + kSuffix;
+}
+
+// Deletes the temporary files of earlier runs in `folder`. One that a
+// running operation holds open cannot be deleted (it is shared with nobody)
+// and stays.
+void RemoveStaleTemporaries(const std::wstring& folder) {
+  for (const wchar_t* pattern : {L"\\~kwz*.tmp", L"\\kwz*.tmp"}) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileExW(LongPathForm(folder + pattern).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryFileName(found.cFileName)) {
+        DeleteFileW(LongPathForm(folder + L"\\" + found.cFileName).c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+}
+
+bool SetDeleteOnClose(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 }  // namespace
 
+bool IsTemporaryFileName(std::wstring_view name) {
+  const std::wstring_view suffix(kSuffix);
+  if (name.size() <= suffix.size() || !EqualNoCase(name.substr(name.size() - suffix.size()), suffix)) return false;
+  name.remove_suffix(suffix.size());
+  if (name.size() == 4 + 16 && EqualNoCase(name.substr(0, 4), kPrefix)) return HexDigits(name.substr(4));
+  return name.size() >= 3 + 1 && name.size() <= 3 + 4 && EqualNoCase(name.substr(0, 3), L"kwz") &&
+         HexDigits(name.substr(3));
+}
+
 void CheckDestinationPath(const std::wstring& path) {
   if (path.empty()) throw EngineError(Status::kDestinationMissingName);
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(LongPathForm(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
     throw EngineError(Status::kDestinationUnwritable, L"\"" + path + L"\"");
   }
 }
 
-ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination) : destination_(FullPath(destination)) {
-  const size_t slash = destination_.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? L"." : destination_.substr(0, slash + 1);
-  wchar_t name[MAX_PATH];
-  if (GetTempFileNameW(folder.c_str(), L"kwz", 0, name) == 0) {
-    throw EngineError(Status::kDestinationUnwritable, WithSystemError(destination));
+ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination) : destination_(destination) {
+  const std::wstring full = FullPathOf(destination);
+  target_ = LongPathForm(full);
+  std::wstring folder = FolderOf(full);
+  if (folder.empty()) folder = L".";
+  RemoveStaleTemporaries(folder);
+  for (int attempt = 0; attempt < kNameAttempts && !file_; ++attempt) {
+    temporary_ = LongPathForm(folder + L"\\" + TemporaryName(attempt));
+    file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (!file_ && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  temporary_ = name;
-  file_.reset(CreateFileW(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file_) {
-    const std::wstring detail = WithSystemError(destination);
-    DeleteFileW(name);
-    throw EngineError(Status::kDestinationUnwritable, detail);
-  }
+  if (!file_) Unwritable(destination_, GetLastError());
+  deleteOnClose_ = SetDeleteOnClose(file_.get(), true);
 }
 
 ReplacingOutputFile::~ReplacingOutputFile() {
   if (committed_) return;
+  const bool removedByClose = file_ && deleteOnClose_;
   file_.reset();
-  DeleteFileW(temporary_.c_str());
+  if (!removedByClose) DeleteFileW(temporary_.c_str());
+}
+
+void ReplacingOutputFile::Fail() {
+  const DWORD error = GetLastError();
+  Unwritable(destination_, error);
 }
 
 void ReplacingOutputFile::Write(std::span<const uint8_t> data) {
   while (!data.empty()) {
     const DWORD want = static_cast<DWORD>(std::min<size_t>(data.size(), kIoChunk));
     DWORD written = 0;
-    if (!WriteFile(file_.get(), data.data(), want, &written, nullptr) || written == 0) {
-      throw EngineError(Status::kDestinationUnwritable, WithSystemError(destination_));
-    }
+    if (!WriteFile(file_.get(), data.data(), want, &written, nullptr) || written == 0) Fail();
     data = data.subspan(written);
   }
 }
 
 void ReplacingOutputFile::Commit() {
-  if (!CloseHandle(file_.release())) throw EngineError(Status::kDestinationUnwritable, WithSystemError(destination_));
-  if (!MoveFileExW(temporary_.c_str(), destination_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    throw EngineError(Status::kDestinationUnwritable, WithSystemError(destination_));
-  }
+  // On disk before it takes the destination's place, so that a power cut
+  // cannot leave a destination with missing data.
+  if (!FlushFileBuffers(file_.get())) Fail();
+  if (deleteOnClose_ && !SetDeleteOnClose(file_.get(), false)) Fail();
+  deleteOnClose_ = false;
+  if (!CloseHandle(file_.release())) Fail();
+  if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) Fail();
   committed_ = true;
+  const DWORD attributes = GetFileAttributesW(target_.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target_.c_str(), attributes & ~FILE_ATTRIBUTE_HIDDEN);
 }
 
 }  // namespace kwz::taxagency

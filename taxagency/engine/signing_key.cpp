@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
-#include "taxagency/engine/status.h"
+#include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
 namespace {
 
 std::wstring ErrorCode(DWORD error) {
   wchar_t text[32];
-  swprintf(text, 32, L"error 0x%08lX", static_cast<unsigned long>(error));
+  swprintf(text, 32, L"código 0x%08lX", static_cast<unsigned long>(error));
   return text;
 }
 

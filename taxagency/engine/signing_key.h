@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "taxagency/engine/der.h"
-#include "taxagency/engine/sha256.h"
+#include "taxagency/format/der.h"
+#include "taxagency/format/sha256.h"
 
 namespace kwz::taxagency {
 

@@ -5,13 +5,18 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
-#include "taxagency/engine/status.h"
+#include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
 namespace {
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
-constexpr DWORD kCrlTimeoutMs = 10000;
+// The longest wait for one CRL; the operation's deadline may cut it shorter.
+constexpr std::chrono::milliseconds kCrlTimeout{10000};
+// Issuers come from the signed file and the system's stores: a certificate
+// may name download addresses, but anyone can make one that names a server
+// that never answers.
+constexpr DWORD kNoDownloads = CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL | CERT_CHAIN_DISABLE_AIA;
 
 // Chain errors that mean the issuer is unknown, not trusted or not entitled.
 constexpr DWORD kUntrustedErrors = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN |
@@ -45,13 +50,15 @@ std::vector<std::wstring> CrlUrls(PCCERT_CONTEXT cert) {
   return urls;
 }
 
-// The CRL at `url`, fetched afresh (no cache), if it is the issuer's, signed
-// by it and current.
-ScopedCrlContext FetchCrl(const std::wstring& url, PCCERT_CONTEXT issuer) {
+// The CRL at `url`, fetched afresh (no cache) within the time left, if it
+// is the issuer's, signed by it and current.
+ScopedCrlContext FetchCrl(const std::wstring& url, PCCERT_CONTEXT issuer, const NetworkDeadline& deadline) {
   ScopedCrlContext crl;
+  const DWORD timeout = deadline.RemainingMs(kCrlTimeout);
+  if (timeout == 0) return crl;  // 0 would mean no time limit at all
   void* object = nullptr;
   if (!CryptRetrieveObjectByUrlW(url.c_str(), CONTEXT_OID_CRL, CRYPT_WIRE_ONLY_RETRIEVAL | CRYPT_DONT_CACHE_RESULT,
-                                 kCrlTimeoutMs, &object, nullptr, nullptr, nullptr, nullptr)) {
+                                 timeout, &object, nullptr, nullptr, nullptr, nullptr)) {
     return crl;
   }
   crl.reset(static_cast<PCCRL_CONTEXT>(object));
@@ -64,9 +71,9 @@ ScopedCrlContext FetchCrl(const std::wstring& url, PCCERT_CONTEXT issuer) {
   return crl;
 }
 
-Revocation CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer) {
+Revocation CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const NetworkDeadline& deadline) {
   for (const std::wstring& url : CrlUrls(cert)) {
-    ScopedCrlContext crl = FetchCrl(url, issuer);
+    ScopedCrlContext crl = FetchCrl(url, issuer, deadline);
     if (!crl) continue;
     const CRL_INFO& info = *crl.get()->pCrlInfo;
     for (DWORD i = 0; i < info.cCRLEntry; ++i) {
@@ -110,6 +117,7 @@ ChainEnginePreparation::ChainEnginePreparation()
     : pending_(std::async(std::launch::async, [] {
         CERT_CHAIN_ENGINE_CONFIG config{};
         config.cbSize = sizeof config;
+        config.dwFlags = CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL;
         ScopedCertChainEngine engine;
         if (!CertCreateCertificateChainEngine(&config, engine.put())) engine.reset();
         return engine;
@@ -124,13 +132,14 @@ HCERTCHAINENGINE ChainEnginePreparation::Get() {
   return engine_.get();
 }
 
-void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine) {
+void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine,
+                           const NetworkDeadline& deadline) {
   if (CertVerifyTimeValidity(nullptr, cert->pCertInfo) != 0) throw EngineError(Status::kCertificateExpired);
 
   CERT_CHAIN_PARA para{};
   para.cbSize = sizeof para;
   ScopedCertChain chain;
-  if (!CertGetCertificateChain(engine, cert, nullptr, carried, &para, 0, nullptr, chain.put())) {
+  if (!CertGetCertificateChain(engine, cert, nullptr, carried, &para, kNoDownloads, nullptr, chain.put())) {
     throw EngineError(Status::kUntrustedIssuer);
   }
   const DWORD errors = chain.get()->TrustStatus.dwErrorStatus;
@@ -140,7 +149,7 @@ void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINEN
   const CERT_SIMPLE_CHAIN& simple = *chain.get()->rgpChain[0];
   bool unknown = false;
   for (DWORD i = 0; i + 1 < simple.cElement; ++i) {
-    switch (CheckRevocation(simple.rgpElement[i]->pCertContext, simple.rgpElement[i + 1]->pCertContext)) {
+    switch (CheckRevocation(simple.rgpElement[i]->pCertContext, simple.rgpElement[i + 1]->pCertContext, deadline)) {
       case Revocation::kRevoked:
         throw EngineError(Status::kCertificateRevoked);
       case Revocation::kUnknown:

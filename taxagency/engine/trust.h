@@ -9,8 +9,9 @@
 #include <future>
 
 #include "runtime/scoped_win.h"
-#include "taxagency/engine/der.h"
-#include "taxagency/engine/sha256.h"
+#include "taxagency/engine/network_deadline.h"
+#include "taxagency/format/der.h"
+#include "taxagency/format/sha256.h"
 
 namespace kwz::taxagency {
 
@@ -22,9 +23,12 @@ bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView s
 // Throws EngineError: kUntrustedIssuer (no chain to a trusted root, or a
 // broken one), kCertificateExpired (the certificate or an issuer's is out of
 // its dates now), kCertificateRevoked, kRevocationNotChecked (a CRL could not
-// be had). `carried` holds the certificates that came with the signature.
-// `engine` builds the chain (nullptr: the system's default engine).
-void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine);
+// be had in the time left). `carried` holds the certificates that came with
+// the signature; the chain is built from them and the system's stores only,
+// never from downloads. `engine` builds the chain (nullptr: the system's
+// default engine). CRLs are downloaded within `deadline`.
+void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine,
+                           const NetworkDeadline& deadline);
 
 // A chain engine of its own for one verification, so the trusted roots are
 // read from the system store as they are now. Reading them takes a while

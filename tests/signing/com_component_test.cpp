@@ -178,7 +178,7 @@ TEST(ComComponentTest, ReportsFailedCallsAsCallErrors) {
        [](EXCEPINFO* e) { e->pfnDeferredFillIn = DeferredFillIn; }, static_cast<HRESULT>(0x80040202),
        "Certificado revocado"},
       {"error raised with an application code", "FIRMA", DISP_E_EXCEPTION, [](EXCEPINFO* e) { e->wCode = 1001; },
-       1001, "code 1001"},
+       1001, "código 1001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +218,9 @@ TEST_F(RealComponentTest, CreatingFailsClearlyUntilRegistered) {
   } catch (const EComponentCreateError& e) {
     EXPECT_TRUE(FAILED(e.Code()));
     EXPECT_NE(e.Message().find("\"AEATFACT.AeatFactCtl\""), std::string::npos) << e.Message();
+    // Our own Spanish words, not the system's text in its own language.
+    EXPECT_NE(e.Message().find("no está registrada"), std::string::npos) << e.Message();
+    EXPECT_EQ(e.Message().find("not registered"), std::string::npos) << e.Message();
   }
   ASSERT_EQ(library_.Register(), S_OK);
   EXPECT_NE(ComComponentFactory().Create(), nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/scoped_win.h"
+#include "runtime/win_paths.h"
 
 namespace kwz::testing {
 
@@ -16,11 +17,7 @@ class AeatfactLibrary {
   AeatfactLibrary() : module_(LoadLibraryW(Path().c_str())) {}
 
   static std::wstring Path() {
-    wchar_t program[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH * 4);
-    std::wstring path(program, length);
-    path.resize(path.find_last_of(L"\\/") + 1);
-    return path + L"aeatfact.dll";
+    return FolderOf(ModuleFileNameW()) + L"\\aeatfact.dll";
   }
 
   bool Loaded() const { return static_cast<bool>(module_); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "runtime/scoped_win.h"
+#include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "signing/com_component_factory.h"
 #include "signing/component_error.h"
@@ -102,25 +103,16 @@ int CallComponent(Operation operation) {
 
 // aeatfact.dll beside this program.
 std::wstring LibraryPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return Utf8ToWide(signing::kLibraryFileName);
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find_last_of(L"\\/") + 1);
-  return path + Utf8ToWide(signing::kLibraryFileName);
+  const std::wstring folder = FolderOf(ModuleFileNameW());
+  const std::wstring name = Utf8ToWide(signing::kLibraryFileName);
+  return folder.empty() ? name : folder + L"\\" + name;
 }
 
 // Loads the library and runs its DllRegisterServer or DllUnregisterServer.
 int CallRegistrationEntry(const char* entryName, std::string_view doneText, std::string_view failedText) {
   const std::wstring path = LibraryPath();
   const std::string library = Quoted(signing::kLibraryFileName);
-  const ScopedLibrary module(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  const ScopedLibrary module(LoadLibraryExW(LongPathForm(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!module) {
     PrintError(Concat({failedText, library, kNewLine, "Error: no se puede cargar ", Quoted(WideToUtf8(path)), kNewLine}));
     return kExitUnavailable;

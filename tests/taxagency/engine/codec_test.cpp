@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "taxagency/engine/base64.h"
-#include "taxagency/engine/sha256.h"
-#include "taxagency/engine/status.h"
+#include "taxagency/format/base64.h"
+#include "taxagency/format/sha256.h"
+#include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
 namespace {

@@ -2,7 +2,10 @@
 // its answer (UTF-8), for the script tests that interoperate with openssl.
 //
 //   kwz-engine-driver.exe firma SOURCE CIFNIF DESTINATION
-//   kwz-engine-driver.exe verifica SIGNED DESTINATION
+//   kwz-engine-driver.exe verifica SIGNED DESTINATION [NETWORK_MS]
+//
+// NETWORK_MS sets the verification's total network time (default: the
+// component's own).
 //
 // Exit status: the answer's status code (0 on success), 100 on bad usage.
 
@@ -24,10 +27,12 @@ int main() {
   std::wstring answer;
   if (args.size() == 4 && args[0] == L"firma") {
     answer = kwz::taxagency::Firma(args[1], args[2], args[3]);
-  } else if (args.size() == 3 && args[0] == L"verifica") {
-    answer = kwz::taxagency::Verifica(args[1], args[2]);
+  } else if ((args.size() == 3 || args.size() == 4) && args[0] == L"verifica") {
+    kwz::taxagency::OperationContext context;
+    if (args.size() == 4) context.networkTime = std::chrono::milliseconds(std::stoul(args[3]));
+    answer = kwz::taxagency::Verifica(args[1], args[2], context);
   } else {
-    std::fprintf(stderr, "usage: kwz-engine-driver firma SOURCE CIFNIF DESTINATION | verifica SIGNED DESTINATION\n");
+    std::fprintf(stderr, "usage: kwz-engine-driver firma SOURCE CIFNIF DESTINATION | verifica SIGNED DESTINATION [NETWORK_MS]\n");
     return 100;
   }
   std::printf("%s\n", kwz::WideToUtf8(answer).c_str());

@@ -15,40 +15,12 @@
 #include "runtime/scoped_win.h"
 #include "runtime/win_text.h"
 #include "taxagency/engine/operations.h"
+#include "tests/taxagency/engine/engine_test_support.h"
 
 namespace kwz::taxagency {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr wchar_t kCompany[] = L"B12345674";   // EMPRESA DEMO SL
-constexpr wchar_t kPerson[] = L"12345678Z";    // GARCIA LOPEZ MARIA
-constexpr wchar_t kExpired[] = L"11111111H";
-constexpr wchar_t kRevoked[] = L"22222222J";
-constexpr wchar_t kWithoutKey[] = L"33333333P";
-constexpr wchar_t kUntrusted[] = L"44444444A";
-constexpr wchar_t kNoCrl[] = L"55555555K";
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Code(const std::wstring& answer) {
-  return std::string(answer.begin(), answer.begin() + std::min<size_t>(2, answer.size()));
-}
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-std::string Content(size_t size) {
-  std::string content(size, '\0');
-  for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 7919) >> 3);
-  return content;
-}
+using namespace testing;
 
 std::string DecodeBase64(const std::string& text) {
   DWORD size = 0;
@@ -74,43 +46,6 @@ std::string EncodeBase64(const std::string& der) {
   for (size_t at = 0; at < flat.size(); at += 64) text += flat.substr(at, 64) + "\r\n";
   return text;
 }
-
-class EngineTest : public testing::Test {
- protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    // Names beyond the ANSI code page: paths must travel as UTF-16.
-    dir_ = fs::path(temp) / (L"kwz-engine-test \u00f1\u20ac\u4e2d-" + std::to_wstring(GetCurrentProcessId()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    fs::remove_all(dir_);
-  }
-
-  fs::path Path(const wchar_t* name) const { return dir_ / name; }
-
-  // Signs `content` as `signer` into a new file and returns its path.
-  fs::path Signed(const std::string& content, const wchar_t* signer, const wchar_t* name = L"signed.kwz") {
-    Write(Path(L"plain.bin"), content);
-    const std::wstring answer = Firma(Path(L"plain.bin"), signer, Path(name));
-    EXPECT_EQ(Code(answer), "00") << Narrow(answer);
-    return Path(name);
-  }
-
-  std::vector<fs::path> Files() const {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename());
-    std::sort(files.begin(), files.end());
-    return files;
-  }
-
-  fs::path dir_;
-};
 
 TEST_F(EngineTest, SignedFilesVerifyAndGiveBackTheSameBytes) {
   struct Case {
@@ -243,69 +178,14 @@ TEST_F(EngineTest, FailuresAnswerTheirCodeAndLeaveTheDestinationAlone) {
   }
 }
 
-// A certificate in "My" whose key lives in an older RSA provider's container
-// (PROV_RSA_FULL), as keys imported long ago often do; removed afterwards.
-class OldProviderCertificate {
- public:
-  static constexpr wchar_t kContainer[] = L"kwz-engine-test-rsa-full";
-  static constexpr wchar_t kNif[] = L"66666666Q";
-
-  OldProviderCertificate() {
-    ScopedCryptProv provider;
-    if (!CryptAcquireContextW(provider.put(), kContainer, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_NEWKEYSET) &&
-        !CryptAcquireContextW(provider.put(), kContainer, MS_ENHANCED_PROV_W, PROV_RSA_FULL, 0)) {
-      return;
-    }
-    ScopedCryptKey key;
-    if (!CryptGenKey(provider.get(), AT_KEYEXCHANGE, 2048u << 16, key.put())) return;
-    BYTE name[256];
-    CERT_NAME_BLOB subject{sizeof name, name};
-    if (!CertStrToNameW(X509_ASN_ENCODING, L"CN=\"PRUEBA PROVEEDOR ANTIGUO - NIF 66666666Q\"", CERT_X500_NAME_STR,
-                        nullptr, name, &subject.cbData, nullptr)) {
-      return;
-    }
-    CRYPT_KEY_PROV_INFO info{};
-    info.pwszContainerName = const_cast<wchar_t*>(kContainer);
-    info.pwszProvName = const_cast<wchar_t*>(MS_ENHANCED_PROV_W);
-    info.dwProvType = PROV_RSA_FULL;
-    info.dwKeySpec = AT_KEYEXCHANGE;
-    ScopedCertContext cert(
-        CertCreateSelfSignCertificate(provider.get(), &subject, 0, &info, nullptr, nullptr, nullptr, nullptr));
-    if (!cert) return;
-    ScopedCertStore my = OpenMy();
-    added_ = CertAddCertificateContextToStore(my.get(), cert.get(), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-    thumbprint_.resize(20);
-    DWORD size = 20;
-    CertGetCertificateContextProperty(cert.get(), CERT_SHA1_HASH_PROP_ID, thumbprint_.data(), &size);
-    CertCloseStore(my.release(), 0);
-  }
-  ~OldProviderCertificate() {
-    ScopedCertStore my = OpenMy();
-    CRYPT_HASH_BLOB hash{static_cast<DWORD>(thumbprint_.size()), thumbprint_.data()};
-    if (PCCERT_CONTEXT found = CertFindCertificateInStore(my.get(), X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &hash,
-                                                          nullptr)) {
-      CertDeleteCertificateFromStore(found);
-      CertControlStore(my.get(), 0, CERT_STORE_CTRL_COMMIT, nullptr);
-    }
-    CertCloseStore(my.release(), 0);
-    HCRYPTPROV gone = 0;
-    CryptAcquireContextW(&gone, kContainer, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_DELETEKEYSET);
-  }
-  bool added() const { return added_; }
-
- private:
-  static ScopedCertStore OpenMy() {
-    return ScopedCertStore(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"My"));
-  }
-  bool added_ = false;
-  std::vector<BYTE> thumbprint_;
-};
-
 TEST_F(EngineTest, SignsWithAKeyOfAnOlderRsaProvider) {
-  OldProviderCertificate certificate;
+  // Its key lives in an older RSA provider's container (PROV_RSA_FULL), as
+  // keys imported long ago often do.
+  const MyStoreCertificate certificate({L"kwz-engine-test-rsa-full", L"PRUEBA PROVEEDOR ANTIGUO - NIF 66666666Q",
+                                        MS_ENHANCED_PROV_W, PROV_RSA_FULL});
   ASSERT_TRUE(certificate.added());
   Write(Path(L"plain.bin"), Content(777));
-  const std::wstring answer = Firma(Path(L"plain.bin"), OldProviderCertificate::kNif, Path(L"old.kwz"));
+  const std::wstring answer = Firma(Path(L"plain.bin"), L"66666666Q", Path(L"old.kwz"));
   ASSERT_EQ(Code(answer), "00") << Narrow(answer);
   // Self-signed, so not trusted; but the signature itself checks out (not 23).
   EXPECT_EQ(Code(Verifica(Path(L"old.kwz"), Path(L"out.bin"))), "24");

@@ -49,6 +49,8 @@ run firmar "C:\\no-existe.fp3" B12345674 "C:\\no-existe.fp3kwz"
 check "firmar unregistered: exit 2" test "$rc" = 2
 check "firmar unregistered: says the object cannot be created" \
   has "$err" 'No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero "aeatfact.dll"'
+check "firmar unregistered: the reason in words of our own" has "$err" 'no está registrada'
+check "firmar unregistered: no system text in another language" eval '! has "$err" "not registered"'
 
 # Registered: the component answers (a failure, for files that do not exist).
 run registrar

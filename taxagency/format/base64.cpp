@@ -1,0 +1,166 @@
+#include "taxagency/format/base64.h"
+
+#include <array>
+#include <cstring>
+
+#include "taxagency/format/status.h"
+
+namespace kwz::taxagency {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Two output characters for every 12-bit value, so that three input bytes
+// take two look-ups.
+struct PairTable {
+  std::array<uint16_t, 4096> pairs;
+  PairTable() {
+    for (int i = 0; i < 4096; ++i) {
+      uint8_t both[2] = {static_cast<uint8_t>(kAlphabet[i >> 6]), static_cast<uint8_t>(kAlphabet[i & 63])};
+      std::memcpy(&pairs[i], both, 2);
+    }
+  }
+};
+const PairTable kPairs;
+
+// Per character position in a group of four, the decoded bits already in
+// place in a 24-bit big-endian value; kBad (above 24 bits) marks anything
+// outside the alphabet, so that one OR tells whether the group is clean.
+constexpr uint32_t kBad = 0x01000000;
+struct DecodeTables {
+  std::array<std::array<uint32_t, 256>, 4> at;
+  std::array<int8_t, 256> value;
+  DecodeTables() {
+    value.fill(-1);
+    for (auto& table : at) table.fill(kBad);
+    for (int i = 0; i < 64; ++i) {
+      const uint8_t c = static_cast<uint8_t>(kAlphabet[i]);
+      value[c] = static_cast<int8_t>(i);
+      for (int position = 0; position < 4; ++position) at[position][c] = uint32_t(i) << (18 - 6 * position);
+    }
+  }
+};
+const DecodeTables kDecode;
+
+inline void EncodeGroup(const uint8_t* in, char* out) {
+  const uint32_t v = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+  std::memcpy(out, &kPairs.pairs[v >> 12], 2);
+  std::memcpy(out + 2, &kPairs.pairs[v & 0xFFF], 2);
+}
+
+// One full line: 48 bytes give 64 characters and CR LF.
+inline void EncodeLine(const uint8_t* in, char* out) {
+  for (int i = 0; i < 16; ++i) EncodeGroup(in + 3 * i, out + 4 * i);
+  out[64] = '\r';
+  out[65] = '\n';
+}
+
+inline bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+[[noreturn]] void BadText() { throw EngineError(Status::kNotSignedDocument, L"Base64"); }
+
+}  // namespace
+
+uint64_t Base64LineEncoder::EncodedLength(uint64_t bytes) noexcept {
+  const uint64_t characters = (bytes + 2) / 3 * 4;
+  const uint64_t lines = (characters + 63) / 64;
+  return characters + 2 * lines;
+}
+
+void Base64LineEncoder::Encode(std::span<const uint8_t> data, std::string& out) {
+  const uint8_t* p = data.data();
+  size_t n = data.size();
+  if (pendingSize_ > 0) {
+    const size_t take = std::min(n, sizeof pending_ - pendingSize_);
+    std::memcpy(pending_ + pendingSize_, p, take);
+    pendingSize_ += take, p += take, n -= take;
+    if (pendingSize_ < sizeof pending_) return;
+    const size_t at = out.size();
+    out.resize(at + 66);
+    EncodeLine(pending_, out.data() + at);
+    pendingSize_ = 0;
+  }
+  const size_t lines = n / 48;
+  size_t at = out.size();
+  out.resize(at + lines * 66);
+  for (size_t i = 0; i < lines; ++i, p += 48, at += 66) EncodeLine(p, out.data() + at);
+  n -= lines * 48;
+  std::memcpy(pending_, p, n);
+  pendingSize_ = n;
+}
+
+void Base64LineEncoder::Finish(std::string& out) {
+  if (pendingSize_ == 0) return;
+  const size_t whole = pendingSize_ / 3 * 3;
+  char line[66];
+  size_t length = 0;
+  for (size_t i = 0; i < whole; i += 3, length += 4) EncodeGroup(pending_ + i, line + length);
+  const size_t rest = pendingSize_ - whole;
+  if (rest > 0) {
+    uint8_t last[3] = {pending_[whole], rest > 1 ? pending_[whole + 1] : uint8_t{0}, 0};
+    EncodeGroup(last, line + length);
+    line[length + 3] = '=';
+    if (rest == 1) line[length + 2] = '=';
+    length += 4;
+  }
+  line[length++] = '\r';
+  line[length++] = '\n';
+  out.append(line, length);
+  pendingSize_ = 0;
+}
+
+size_t Base64Decoder::Decode(std::span<const char> text, uint8_t* out) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* const end = p + text.size();
+  uint8_t* const start = out;
+  while (p < end) {
+    // Fast path: a clean group of four at a group boundary.
+    if (count_ == 0 && padding_ == 0) {
+      while (end - p >= 4) {
+        const uint32_t v = kDecode.at[0][p[0]] | kDecode.at[1][p[1]] | kDecode.at[2][p[2]] | kDecode.at[3][p[3]];
+        if (v & kBad) break;
+        out[0] = static_cast<uint8_t>(v >> 16);
+        out[1] = static_cast<uint8_t>(v >> 8);
+        out[2] = static_cast<uint8_t>(v);
+        out += 3, p += 4;
+      }
+      if (p == end) break;
+    }
+    const uint8_t c = *p++;
+    if (IsSpace(c)) continue;
+    if (c == '=') {
+      // Padding completes a group of two or three characters.
+      if (count_ + padding_ < 2 || count_ + padding_ >= 4) BadText();
+      ++padding_;
+      continue;
+    }
+    if (padding_ > 0 || kDecode.value[c] < 0) BadText();
+    bits_ = (bits_ << 6) | static_cast<uint32_t>(kDecode.value[c]);
+    if (++count_ == 4) {
+      out[0] = static_cast<uint8_t>(bits_ >> 16);
+      out[1] = static_cast<uint8_t>(bits_ >> 8);
+      out[2] = static_cast<uint8_t>(bits_);
+      out += 3;
+      bits_ = 0, count_ = 0;
+    }
+  }
+  return static_cast<size_t>(out - start);
+}
+
+size_t Base64Decoder::Finish(uint8_t* out) {
+  size_t written = 0;
+  if (count_ == 1) BadText();
+  if (count_ == 2) {
+    out[0] = static_cast<uint8_t>(bits_ >> 4);
+    written = 1;
+  } else if (count_ == 3) {
+    out[0] = static_cast<uint8_t>(bits_ >> 10);
+    out[1] = static_cast<uint8_t>(bits_ >> 2);
+    written = 2;
+  }
+  if (count_ + padding_ != 0 && count_ + padding_ != 4 && padding_ != 0) BadText();
+  bits_ = 0, count_ = 0, padding_ = 0;
+  return written;
+}
+
+}  // namespace kwz::taxagency

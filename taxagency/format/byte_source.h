@@ -1,0 +1,32 @@
+#pragma once
+// Where the bytes of an operation's input come from: a file on Windows, a
+// piece of memory in tests and fuzzing.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kwz::taxagency {
+
+// Size of the pieces in which files are read and written.
+constexpr size_t kIoChunk = 1 << 20;
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `max` bytes into `buffer`; 0 only at the end. Throws
+  // EngineError when the input cannot be read.
+  virtual size_t Read(uint8_t* buffer, size_t max) = 0;
+};
+
+// The bytes of a piece of memory that outlives the source.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const uint8_t> bytes) noexcept : bytes_(bytes) {}
+  size_t Read(uint8_t* buffer, size_t max) override;
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+}  // namespace kwz::taxagency

@@ -1,0 +1,227 @@
+// What a stranger's file, a long path or a careless CIF/NIF must not do to
+// the engine: hang or crash it, litter the destination's folder, or sign
+// with somebody else's certificate.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "taxagency/engine/operations.h"
+#include "taxagency/engine/replacing_output_file.h"
+#include "taxagency/format/status.h"
+#include "tests/taxagency/engine/engine_test_support.h"
+#include "tests/taxagency/format/signed_data_builder.h"
+
+namespace kwz::taxagency {
+namespace {
+
+using namespace testing;
+
+TEST_F(EngineTest, DeeplyNestedFilesAreRefusedAtOnce) {
+  // Made here, as anyone could: 15,000 levels of indefinite-length elements
+  // where a reader that recurses per level runs out of stack.
+  struct Case {
+    const char* name;
+    SignedDataSpec spec;
+  };
+  std::vector<Case> cases(2);
+  cases[0].name = "digestAlgorithms";
+  cases[0].spec.digestAlgorithms = NestedIndefinite(der::kSet, 15000);
+  cases[1].name = "crls";
+  cases[1].spec.crls = NestedIndefinite(der::kContext1, 15000);
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spec.signerInfos = {FakeSignerInfo()};
+    Write(Path(L"nested.kwz"), Base64Text(EncodeSignedData(c.spec)));
+    Write(Path(L"out.bin"), "old");
+    const auto start = std::chrono::steady_clock::now();
+    const std::wstring answer = Verifica(Path(L"nested.kwz"), Path(L"out.bin"));
+    EXPECT_EQ(Code(answer), "20") << Narrow(answer);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(Read(Path(L"out.bin")), "old");
+  }
+  EXPECT_EQ(Files(), (std::vector<fs::path>{L"nested.kwz", L"out.bin"}));
+}
+
+// Folders made, written and removed through the extended-length form.
+class LongFolder {
+ public:
+  LongFolder(const fs::path& base, size_t length) : path_(base.wstring()) {
+    for (int i = 0; path_.size() < length; ++i) {
+      path_ += L"\\carpeta " + std::to_wstring(i) + L" " + std::wstring(50, L'n');
+      made_.push_back(L"\\\\?\\" + path_);
+      CreateDirectoryW(made_.back().c_str(), nullptr);
+    }
+  }
+  ~LongFolder() {
+    for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder) {
+      WIN32_FIND_DATAW found{};
+      HANDLE search = FindFirstFileW((*folder + L"\\*").c_str(), &found);
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((*folder + L"\\" + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+      }
+      RemoveDirectoryW(folder->c_str());
+    }
+  }
+  // The plain form, as a clerk's program would pass it.
+  std::wstring File(const wchar_t* name) const { return path_ + L"\\" + name; }
+  std::vector<std::wstring> Names() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((made_.back() + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string ReadFile(const wchar_t* name) const {
+    ScopedFile file(CreateFileW((made_.back() + L"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (file && ::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    return bytes;
+  }
+  void WriteFile(const wchar_t* name, const std::string& bytes) const {
+    ScopedFile file(CreateFileW((made_.back() + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                nullptr));
+    DWORD written = 0;
+    ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }
+
+ private:
+  std::wstring path_;
+  std::vector<std::wstring> made_;
+};
+
+TEST_F(EngineTest, FoldersLongerThanMaxPathWork) {
+  const LongFolder folder(dir_, 300);
+  ASSERT_GE(folder.File(L"").size(), 300u);
+  const std::string content = Content(100000);
+  folder.WriteFile(L"factura.fp3", content);
+  folder.WriteFile(L"factura.fp3kwz", "old");
+  const std::wstring signedAnswer = Firma(folder.File(L"factura.fp3"), kCompany, folder.File(L"factura.fp3kwz"));
+  ASSERT_EQ(Code(signedAnswer), "00") << Narrow(signedAnswer);
+  const std::wstring verifiedAnswer = Verifica(folder.File(L"factura.fp3kwz"), folder.File(L"extraida.fp3"));
+  ASSERT_EQ(Code(verifiedAnswer), "00") << Narrow(verifiedAnswer);
+  EXPECT_EQ(folder.ReadFile(L"extraida.fp3"), content);
+  EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"extraida.fp3", L"factura.fp3", L"factura.fp3kwz"}));
+  // A failure there leaves no temporary file either.
+  EXPECT_EQ(Code(Verifica(folder.File(L"factura.fp3"), folder.File(L"extraida.fp3"))), "20");
+  EXPECT_EQ(folder.Names().size(), 3u);
+}
+
+TEST_F(EngineTest, TheCifNifMustBeAWholeIdentifier) {
+  struct Case {
+    const wchar_t* typed;
+    const char* code;
+  };
+  const Case cases[] = {
+      {L"B12345674", "00"},      {L"b-1234.5674", "00"},    {L"12345678Z", "00"},  {L" 12.345.678-z ", "00"},
+      {L"4", "10"},              {L"674", "10"},            {L"5674", "10"},       {L"2345678Z", "10"},
+      {L"Z", "10"},              {L"0", "10"},              {L"3210", "10"},       {L"PEREZ", "10"},
+      {L"LOPEZ MARIA", "10"},    {L"DEMO SL", "10"},        {L"B123456740", "10"}, {L"IDCES-12345678Z", "10"},
+      {L"VATES-B12345674", "10"}, {L"ESB12345674", "10"},
+  };
+  Write(Path(L"plain.bin"), Content(100));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.typed));
+    const std::wstring answer = Firma(Path(L"plain.bin"), c.typed, Path(L"signed.kwz"));
+    EXPECT_EQ(Code(answer), c.code) << Narrow(answer);
+  }
+}
+
+TEST_F(EngineTest, SeveralCertificatesForOneCifNif) {
+  {
+    // Two usable ones: the rule picks one and the answer says how many.
+    const MyStoreCertificate one({L"kwz-engine-test-twin-1", L"PRUEBA GEMELA UNO - NIF 77777777B"});
+    const MyStoreCertificate two({L"kwz-engine-test-twin-2", L"PRUEBA GEMELA DOS - NIF 77777777B"});
+    ASSERT_TRUE(one.added() && two.added());
+    Write(Path(L"plain.bin"), Content(100));
+    const std::wstring answer = Firma(Path(L"plain.bin"), L"77777777B", Path(L"signed.kwz"));
+    ASSERT_EQ(Code(answer), "00") << Narrow(answer);
+    EXPECT_TRUE(Contains(answer, L"Certificados con clave para ese CIF/NIF: 2")) << Narrow(answer);
+  }
+  {
+    // An expired one with its key beside a valid one without: both facts.
+    const MyStoreCertificate expired(
+        {L"kwz-engine-test-expired", L"PRUEBA CADUCADA - NIF 88888888Y", MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES, true});
+    const MyStoreCertificate keyless({L"kwz-engine-test-keyless", L"PRUEBA SIN CLAVE - NIF 88888888Y",
+                                      MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES, false, false});
+    ASSERT_TRUE(expired.added() && keyless.added());
+    const std::wstring answer = Firma(Path(L"plain.bin"), L"88888888Y", Path(L"other.kwz"));
+    EXPECT_EQ(Code(answer), "11") << Narrow(answer);
+    EXPECT_TRUE(Contains(answer, L"vigente no tiene clave privada")) << Narrow(answer);
+    EXPECT_TRUE(Contains(answer, L"caducado")) << Narrow(answer);
+    EXPECT_TRUE(Contains(answer, L"31/12/2020")) << Narrow(answer);
+  }
+}
+
+// The temporary file while an output is written, and after.
+TEST_F(EngineTest, OutputIsHiddenUnsharedAndGoneUnlessCommitted) {
+  struct Leftover {
+    const wchar_t* name;
+    bool ours;
+  };
+  const Leftover leftovers[] = {
+      {L"~kwz0123456789abcdef.tmp", true}, {L"~KWZ0123456789ABCDEF.TMP", true}, {L"kwz1A2B.tmp", true},
+      {L"kwzF.tmp", true},                 {L"~kwz0123.tmp", false},            {L"kwz-notas.tmp", false},
+      {L"kwz12345.tmp", false},            {L"~kwz0123456789abcdef.txt", false}, {L"mi kwz1A2B.tmp", false},
+  };
+  for (const Leftover& l : leftovers) {
+    SCOPED_TRACE(Narrow(l.name));
+    EXPECT_EQ(IsTemporaryFileName(l.name), l.ours);
+    Write(Path(l.name), "stale");
+  }
+  Write(Path(L"dest.bin"), "old");
+  std::vector<fs::path> kept{L"dest.bin"};
+  for (const Leftover& l : leftovers) {
+    if (!l.ours) kept.push_back(l.name);
+  }
+  std::sort(kept.begin(), kept.end());
+
+  const auto temporaries = [&] {
+    std::vector<fs::path> found;
+    for (const fs::path& name : Files()) {
+      if (std::find(kept.begin(), kept.end(), name) == kept.end()) found.push_back(name);
+    }
+    return found;
+  };
+  {
+    ReplacingOutputFile output(Path(L"dest.bin"));
+    output.Write(std::string_view("new"));
+    const std::vector<fs::path> during = temporaries();
+    ASSERT_EQ(during.size(), 1u) << "the stale ones of ours are gone, the new one is there";
+    EXPECT_TRUE(IsTemporaryFileName(during[0].wstring()));
+    EXPECT_TRUE(GetFileAttributesW(Path(during[0].c_str()).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    ScopedFile other(CreateFileW(Path(during[0].c_str()).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr));
+    EXPECT_FALSE(other) << "nobody else may read the document before it is checked";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  }
+  EXPECT_EQ(Files(), kept) << "not committed: nothing left";
+  EXPECT_EQ(Read(Path(L"dest.bin")), "old");
+  {
+    ReplacingOutputFile output(Path(L"dest.bin"));
+    output.Write(std::string_view("new"));
+    output.Commit();
+  }
+  EXPECT_EQ(Files(), kept);
+  EXPECT_EQ(Read(Path(L"dest.bin")), "new");
+  EXPECT_FALSE(GetFileAttributesW(Path(L"dest.bin").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+}  // namespace
+}  // namespace kwz::taxagency
