@@ -59,6 +59,15 @@ void RemoveStaleTemporaries(const std::wstring& folder) {
   }
 }
 
+// Clears the hidden attribute of an open file; false when that fails.
+bool ShowFile(HANDLE file) {
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+  basic.FileAttributes &= ~FILE_ATTRIBUTE_HIDDEN;
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // 0 would mean "unchanged"
+  return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
 bool SetDeleteOnClose(HANDLE file, bool remove) {
   FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
@@ -83,12 +92,13 @@ void CheckDestinationPath(const std::wstring& path) {
   }
 }
 
-ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination) : destination_(destination) {
+ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders)
+    : destination_(destination) {
   const std::wstring full = FullPathOf(destination);
   target_ = LongPathForm(full);
   std::wstring folder = FolderOf(full);
   if (folder.empty()) folder = L".";
-  RemoveStaleTemporaries(folder);
+  if (!clearedFolders || clearedFolders->insert(folder).second) RemoveStaleTemporaries(folder);
   for (int attempt = 0; attempt < kNameAttempts && !file_; ++attempt) {
     temporary_ = LongPathForm(folder + L"\\" + TemporaryName(attempt));
     file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
@@ -126,9 +136,13 @@ void ReplacingOutputFile::Commit() {
   if (!FlushFileBuffers(file_.get())) Fail();
   if (deleteOnClose_ && !SetDeleteOnClose(file_.get(), false)) Fail();
   deleteOnClose_ = false;
+  // Visible from here on; through the handle, which saves looking the name
+  // up twice more (slow in a large folder under Wine).
+  const bool shown = ShowFile(file_.get());
   if (!CloseHandle(file_.release())) Fail();
   if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) Fail();
   committed_ = true;
+  if (shown) return;
   const DWORD attributes = GetFileAttributesW(target_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target_.c_str(), attributes & ~FILE_ATTRIBUTE_HIDDEN);
 }

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <set>
 #include <span>
 #include <string>
 
@@ -29,9 +30,10 @@ bool IsTemporaryFileName(std::wstring_view name);
 class ReplacingOutputFile {
  public:
   // Creates the temporary file in the destination's folder, after removing
-  // stale ones left there by earlier runs. Paths of any length are
+  // stale ones left there by earlier runs unless the folder is among
+  // `clearedFolders` (to which it is then added). Paths of any length are
   // accepted. Throws EngineError(kDestinationUnwritable).
-  explicit ReplacingOutputFile(const std::wstring& destination);
+  explicit ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders = nullptr);
   ReplacingOutputFile(const ReplacingOutputFile&) = delete;
   ReplacingOutputFile& operator=(const ReplacingOutputFile&) = delete;
   // Deletes the temporary file unless Commit succeeded.
