@@ -3,15 +3,24 @@
 // late-bound methods FIRMA(source, CIF/NIF, destination) and
 // VERIFICA(signed file, destination), each answering the engine's result text
 // as a BSTR. No type library: names are resolved by GetIDsOfNames alone.
+// Batches go through IAeatFactBatch (aeat_fact_batch.h), whose calls share
+// what the object keeps between them; FIRMA and VERIFICA keep nothing.
 
 #include <windows.h>
 #include <oleauto.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
+
+#include "taxagency/aeat_fact_batch.h"
+#include "taxagency/engine/signer_details.h"
 
 namespace kwz::taxagency {
 
-class AeatFactCtl final : public IDispatch {
+class OperationSession;
+
+class AeatFactCtl final : public IDispatch, public IAeatFactBatch {
  public:
   // Creates an object and asks it for `riid`; *object is null on failure.
   static HRESULT Create(REFIID riid, void** object) noexcept;
@@ -31,11 +40,21 @@ class AeatFactCtl final : public IDispatch {
   IFACEMETHODIMP Invoke(DISPID id, REFIID riid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* error, UINT* badArgument) override;
 
+  // IAeatFactBatch
+  IFACEMETHODIMP Sign(BSTR source, BSTR cifNif, BSTR destination, IAeatFactBatchProgress* progress,
+                      BSTR* answer) override;
+  IFACEMETHODIMP Verify(BSTR signedFile, BSTR destination, BSTR expectedCifNif, IAeatFactBatchProgress* progress,
+                        BSTR* answer) override;
+  IFACEMETHODIMP GetSignerCount(ULONG* count) override;
+  IFACEMETHODIMP GetSignerField(ULONG index, ULONG field, BSTR* value) override;
+
  private:
   AeatFactCtl() noexcept;  // one reference, owned by the creator
   ~AeatFactCtl();
 
   std::atomic<ULONG> references_{1};
+  std::unique_ptr<OperationSession> session_;  // made by the first batch call
+  std::vector<SignerDetails> signers_;         // of the last batch call
 };
 
 }  // namespace kwz::taxagency
