@@ -23,6 +23,12 @@ void Print(DWORD stream, std::string_view utf8) {
   }
 }
 
+bool IsConsole(DWORD stream) {
+  DWORD mode = 0;
+  const HANDLE handle = GetStdHandle(stream);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
 }  // namespace
 
 void PrintOut(std::string_view utf8) {
@@ -31,6 +37,17 @@ void PrintOut(std::string_view utf8) {
 
 void PrintError(std::string_view utf8) {
   Print(STD_ERROR_HANDLE, utf8);
+}
+
+bool OutputIsConsole() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+bool ErrorIsConsole() { return IsConsole(STD_ERROR_HANDLE); }
+
+size_t ErrorConsoleWidth(size_t fallback) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return fallback;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 1 ? static_cast<size_t>(columns) : fallback;
 }
 
 }  // namespace kwz::cli
