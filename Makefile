@@ -24,7 +24,7 @@ test: build
 run: build
 	@tools/run-demo.sh
 
-bench: deps
+bench: build-win64
 	cmake --preset native-release
 	cmake --build --preset native-release
 	@tools/run-bench.sh
