@@ -13,6 +13,24 @@ void ComboBox::AddItem(std::string_view text) {
   SendMessageW(hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
 }
 
+void ComboBox::AddItems(std::span<const std::string> texts) {
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof parts;
+  if (!GetComboBoxInfo(hwnd(), &parts) || parts.hwndList == nullptr) {
+    for (const std::string& text : texts) AddItem(text);
+    return;
+  }
+  // The list redraws again however the batch ends.
+  struct RedrawHeld {
+    HWND list;
+    explicit RedrawHeld(HWND l) : list(l) { SendMessageW(list, WM_SETREDRAW, FALSE, 0); }
+    ~RedrawHeld() { SendMessageW(list, WM_SETREDRAW, TRUE, 0); }
+  } held(parts.hwndList);
+  for (const std::string& text : texts) {
+    SendMessageW(parts.hwndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
+  }
+}
+
 int ComboBox::Count() const { return static_cast<int>(SendMessageW(hwnd(), CB_GETCOUNT, 0, 0)); }
 
 std::string ComboBox::ItemText(int index) const {
