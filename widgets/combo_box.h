@@ -15,9 +15,9 @@ class ComboBox : public Window {
   explicit ComboBox(Window& parent);
   void AddItem(std::string_view text);
   // Appends the texts in order, as AddItem one by one would, in one batch:
-  // straight into the control's list part, with its redraw held off until
-  // the last. A message through the combo box itself costs far more than
-  // the list's own work (about 0.1 ms each under Wine), which a list of a
+  // straight into the control's list part, with redrawing held off until the
+  // last. A message through the subclassed combo box costs far more than the
+  // list's own work (about 0.1 ms each under Wine), which a list of a
   // thousand entries would pay a thousand times.
   void AddItems(std::span<const std::string> texts);
   int Count() const;
