@@ -21,7 +21,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build/win64}" && pwd)
-passes=${2:-3}
+passes=${2:-5}
 rounds=${3:-3}
 bench=$build/bench-startup
 bin=$build/bin
