@@ -103,16 +103,27 @@ struct Child {
   ScopedHandle thread;
 };
 
-Child Start(const std::wstring& program, const std::wstring& arguments, bool inheritHandles) {
-  std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, inheritHandles, 0, nullptr, nullptr,
-                      &startup, &info)) {
-    Fail("cannot start " + kwz::WideToUtf8(program));
+// Starts the program; startedAt is the clock just before the start that
+// succeeded. Under Wine on a busy machine a start now and then fails with an
+// internal error, so it is tried again.
+Child Start(const std::wstring& program, const std::wstring& arguments, bool inheritHandles, double& startedAt) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    startedAt = NowMs();
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, inheritHandles, 0, nullptr, nullptr,
+                       &startup, &info)) {
+      return Child{ScopedHandle(info.hProcess), ScopedHandle(info.hThread)};
+    }
+    if (attempt == kAttempts) Fail("cannot start " + kwz::WideToUtf8(program));
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "startup_bench: start of %s failed (error %lu), trying again\n",
+                 kwz::WideToUtf8(program).c_str(), static_cast<unsigned long>(error));
+    Sleep(200);
   }
-  return Child{ScopedHandle(info.hProcess), ScopedHandle(info.hThread)};
 }
 
 void AwaitExit(Child& child) {
@@ -127,8 +138,8 @@ double FloorOnce(const std::wstring& floor, int expected) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   ScopedHandle done(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
   if (!done) Fail("cannot create an event");
-  const double start = NowMs();
-  Child child = Start(floor, std::to_wstring(reinterpret_cast<uintptr_t>(done.get())), true);
+  double start = 0;
+  Child child = Start(floor, std::to_wstring(reinterpret_cast<uintptr_t>(done.get())), true, start);
   const HANDLE either[] = {done.get(), child.process.get()};
   if (WaitForMultipleObjects(2, either, FALSE, kDeadlineMs) != WAIT_OBJECT_0) Fail("the floor did not walk My");
   const double elapsed = NowMs() - start;
@@ -174,8 +185,8 @@ bool ListFilled(HWND window, int expected) {
 // From the start of the program to its list filled (polled every
 // millisecond); then the window is closed.
 double WindowOnce(const std::wstring& kwz, int expected) {
-  const double start = NowMs();
-  Child child = Start(kwz, L"", false);
+  double start = 0;
+  Child child = Start(kwz, L"", false, start);
   HWND window = nullptr;
   double elapsed = -1;
   while (NowMs() - start < kDeadlineMs) {
