@@ -38,6 +38,20 @@ constexpr DWORD kDeadlineMs = 60000;
   throw std::runtime_error(what + " (error " + std::to_string(GetLastError()) + ")");
 }
 
+// A child that ended before it had done its work; under Wine on a busy
+// machine a process now and then dies while it starts.
+struct EndedEarly : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void FailEndedEarly(const std::string& who, HANDLE process) {
+  DWORD status = 0;
+  GetExitCodeProcess(process, &status);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08lx", static_cast<unsigned long>(status));
+  throw EndedEarly(who + " ended before its work was done, with status 0x" + hex);
+}
+
 double NowMs() {
   static const LARGE_INTEGER frequency = [] {
     LARGE_INTEGER f;
@@ -141,7 +155,9 @@ double FloorOnce(const std::wstring& floor, int expected) {
   double start = 0;
   Child child = Start(floor, std::to_wstring(reinterpret_cast<uintptr_t>(done.get())), true, start);
   const HANDLE either[] = {done.get(), child.process.get()};
-  if (WaitForMultipleObjects(2, either, FALSE, kDeadlineMs) != WAIT_OBJECT_0) Fail("the floor did not walk My");
+  const DWORD which = WaitForMultipleObjects(2, either, FALSE, kDeadlineMs);
+  if (which == WAIT_OBJECT_0 + 1) FailEndedEarly("the floor", child.process.get());
+  if (which != WAIT_OBJECT_0) Fail("the floor did not walk My");
   const double elapsed = NowMs() - start;
   AwaitExit(child);
   DWORD status = 0;
@@ -195,7 +211,7 @@ double WindowOnce(const std::wstring& kwz, int expected) {
       elapsed = NowMs() - start;
       break;
     }
-    if (WaitForSingleObject(child.process.get(), 1) == WAIT_OBJECT_0) Fail("the program ended before its list filled");
+    if (WaitForSingleObject(child.process.get(), 1) == WAIT_OBJECT_0) FailEndedEarly("the program", child.process.get());
   }
   if (elapsed < 0) Fail("the list did not fill in time");
   PostMessageW(window, WM_CLOSE, 0, 0);
@@ -203,12 +219,27 @@ double WindowOnce(const std::wstring& kwz, int expected) {
   return elapsed;
 }
 
+// One start measured; one that ends early is said on stderr and started
+// again, up to three times in all.
+template <typename Once>
+double Measured(Once once) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return once();
+    } catch (const EndedEarly& e) {
+      if (attempt == kAttempts) throw;
+      std::fprintf(stderr, "startup_bench: %s; starting it again\n", e.what());
+    }
+  }
+}
+
 int Measure(const std::wstring& kwz, const std::wstring& floor, int rounds) {
   const int certificates = CountMy();
   for (int round = 0; round < rounds; ++round) {
-    std::printf("%d floor %.1f\n", certificates, FloorOnce(floor, certificates));
+    std::printf("%d floor %.1f\n", certificates, Measured([&] { return FloorOnce(floor, certificates); }));
     std::fflush(stdout);
-    std::printf("%d window %.1f\n", certificates, WindowOnce(kwz, certificates));
+    std::printf("%d window %.1f\n", certificates, Measured([&] { return WindowOnce(kwz, certificates); }));
     std::fflush(stdout);
   }
   return 0;
