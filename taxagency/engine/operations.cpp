@@ -159,9 +159,9 @@ struct CheckedSignature {
 
 // Checks one SignerInfo against the document's digest: its algorithms, the
 // carried certificate it names, its signed attributes and its signature
-// (with `provider`, as VerifyRsaSha256 takes it).
+// (with the session's provider and keys, when there is a session).
 CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& parts, const Sha256Digest& contentDigest,
-                                HCERTSTORE carried, HCRYPTPROV provider) {
+                                HCERTSTORE carried, OperationSession* session) {
   const SignerInfo signer = ParseSignerInfo(signerInfo);
   if (!Equal(signer.digestAlgorithm, der::kOidSha256)) throw EngineError(Status::kUnsupportedAlgorithm, L"resumen");
   if (!Equal(signer.signatureAlgorithm, der::kOidRsaEncryption) &&
@@ -185,7 +185,11 @@ CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& 
     // The signature covers the attributes' DER encoding as a SET OF.
     signedDigest = Sha256::Of(der::Tlv(der::kSet, signer.signedAttributes));
   }
-  if (!VerifyRsaSha256(checked.certificate.get(), signedDigest, signer.signature, provider)) {
+  PCCERT_CONTEXT cert = checked.certificate.get();
+  const bool valid = session ? VerifyRsaSha256(cert, signedDigest, signer.signature, session->verificationProvider(),
+                                               session->publicKey(cert))
+                             : VerifyRsaSha256(cert, signedDigest, signer.signature);
+  if (!valid) {
     throw EngineError(Status::kSignatureInvalid);
   }
   return checked;
@@ -267,10 +271,9 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   // the file is valid only when all of them are.
   const size_t count = parts.signerInfos.size();
   std::vector<CheckedSignature> signers(count);
-  const HCRYPTPROV provider = context.session ? context.session->verificationProvider() : 0;
   for (size_t i = 0; i < count; ++i) {
     ForSigner(i, count, nullptr, [&] {
-      signers[i] = CheckSignature(parts.signerInfos[i], parts, contentDigest, carried.get(), provider);
+      signers[i] = CheckSignature(parts.signerInfos[i], parts, contentDigest, carried.get(), context.session);
     });
   }
   if (!context.expectedSigner.empty()) CheckExpectedSigner(signers, context.expectedSigner);

@@ -1,7 +1,10 @@
 #include "taxagency/engine/replacing_output_file.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <cwctype>
+#include <vector>
 
 #include "runtime/win_paths.h"
 #include "taxagency/engine/system_error_text.h"
@@ -68,6 +71,35 @@ bool ShowFile(HANDLE file) {
   return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
 }
 
+// The native form of the full path `full`, which renaming through a handle
+// takes: \??\C:\... or \??\UNC\server\share\...; empty for other forms
+// (device paths), which are renamed through their name instead.
+std::wstring NativePathOf(const std::wstring& full) {
+  const auto startsWith = [&](std::wstring_view prefix) { return full.rfind(prefix, 0) == 0; };
+  if (startsWith(L"\\\\?\\UNC\\")) return L"\\??\\" + full.substr(4);
+  if (startsWith(L"\\\\?\\")) return full.size() >= 7 && full[5] == L':' ? L"\\??\\" + full.substr(4) : std::wstring();
+  if (startsWith(L"\\\\.\\")) return {};
+  if (startsWith(L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\??\\" + full;
+  return {};
+}
+
+// Moves the open `file` onto `nativeTarget`, replacing it; false when that
+// is refused (or the target has no native form). Through the handle, the
+// temporary file is not looked up by its name again: fewer round trips to
+// the system per file, which a batch of small files feels.
+bool RenameOpenFile(HANDLE file, const std::wstring& nativeTarget) {
+  if (nativeTarget.empty()) return false;
+  const size_t nameBytes = nativeTarget.size() * sizeof(wchar_t);
+  std::vector<uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, nativeTarget.data(), nameBytes);
+  return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
+}
+
 bool SetDeleteOnClose(HANDLE file, bool remove) {
   FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
@@ -96,6 +128,7 @@ ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::s
     : destination_(destination) {
   const std::wstring full = FullPathOf(destination);
   target_ = LongPathForm(full);
+  ntTarget_ = NativePathOf(full);
   std::wstring folder = FolderOf(full);
   if (folder.empty()) folder = L".";
   if (!clearedFolders || clearedFolders->insert(folder).second) RemoveStaleTemporaries(folder);
@@ -139,9 +172,16 @@ void ReplacingOutputFile::Commit() {
   // Visible from here on; through the handle, which saves looking the name
   // up twice more (slow in a large folder under Wine).
   const bool shown = ShowFile(file_.get());
-  if (!CloseHandle(file_.release())) Fail();
-  if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) Fail();
-  committed_ = true;
+  if (RenameOpenFile(file_.get(), ntTarget_)) {
+    committed_ = true;
+    file_.reset();  // flushed already: nothing is lost should closing fail
+  } else {
+    // Renaming through the name takes what renaming through the handle
+    // refused (and gives the error people expect when neither can).
+    if (!CloseHandle(file_.release())) Fail();
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) Fail();
+    committed_ = true;
+  }
   if (shown) return;
   const DWORD attributes = GetFileAttributesW(target_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target_.c_str(), attributes & ~FILE_ATTRIBUTE_HIDDEN);

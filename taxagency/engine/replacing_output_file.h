@@ -54,6 +54,7 @@ class ReplacingOutputFile {
 
   std::wstring destination_;  // as given, for messages
   std::wstring target_;       // its extended-length form where needed
+  std::wstring ntTarget_;     // its native form, for renaming through the handle
   std::wstring temporary_;    // likewise
   ScopedFile file_;
   bool deleteOnClose_ = false;

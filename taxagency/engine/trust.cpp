@@ -137,20 +137,24 @@ ScopedCryptProv AcquireVerificationProvider() {
   return provider;
 }
 
-bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature, HCRYPTPROV provider) {
+bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature, HCRYPTPROV provider,
+                     HCRYPTKEY key) {
   const CERT_PUBLIC_KEY_INFO& publicKey = cert->pCertInfo->SubjectPublicKeyInfo;
   if (std::string(publicKey.Algorithm.pszObjId) != szOID_RSA_RSA) {
     throw EngineError(Status::kUnsupportedAlgorithm, L"clave no RSA");
   }
   ScopedCryptProv own;
-  if (!provider) {
-    own = AcquireVerificationProvider();
-    provider = own.get();
-  }
-  ScopedCryptKey key;
-  if (!CryptImportPublicKeyInfo(provider, X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&publicKey),
-                                key.put())) {
-    return false;
+  ScopedCryptKey ownKey;
+  if (!provider || !key) {
+    if (!provider) {
+      own = AcquireVerificationProvider();
+      provider = own.get();
+    }
+    if (!CryptImportPublicKeyInfo(provider, X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&publicKey),
+                                  ownKey.put())) {
+      return false;
+    }
+    key = ownKey.get();
   }
   ScopedCryptHash hash;
   if (!CryptCreateHash(provider, CALG_SHA_256, 0, 0, hash.put()) ||
@@ -158,7 +162,7 @@ bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView s
     throw EngineError(Status::kInternalError, L"CryptCreateHash");
   }
   Bytes littleEndian(signature.rbegin(), signature.rend());  // CryptoAPI reads signatures little-endian
-  return CryptVerifySignatureW(hash.get(), littleEndian.data(), static_cast<DWORD>(littleEndian.size()), key.get(),
+  return CryptVerifySignatureW(hash.get(), littleEndian.data(), static_cast<DWORD>(littleEndian.size()), key,
                                nullptr, 0);
 }
 

@@ -21,8 +21,10 @@ class TrustCache;
 // `digest` (SHA-256) by the key of `cert`. Throws
 // EngineError(kUnsupportedAlgorithm) when the key is not RSA. `provider`
 // is a verification context of an RSA/AES provider to use (0: one is
-// acquired for this call).
-bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature, HCRYPTPROV provider = 0);
+// acquired for this call), and `key` the public key of `cert` imported into
+// it (0: imported for this call).
+bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature, HCRYPTPROV provider = 0,
+                     HCRYPTKEY key = 0);
 
 // A verification context (no keys) of the RSA/AES provider. Throws
 // EngineError(kInternalError).

@@ -10,23 +10,30 @@ namespace kwz::cli {
 
 namespace {
 
+// Whether standard output (or error) is a console, asked once per stream:
+// the answer does not change while the program runs, and under Wine each
+// question is a round trip to the system, which a batch would pay per line.
+bool IsConsole(DWORD stream) {
+  static int known[2] = {-1, -1};
+  int& answer = known[stream == STD_ERROR_HANDLE ? 1 : 0];
+  if (answer < 0) {
+    DWORD mode = 0;
+    const HANDLE handle = GetStdHandle(stream);
+    answer = handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? 1 : 0;
+  }
+  return answer == 1;
+}
+
 void Print(DWORD stream, std::string_view utf8) {
   const HANDLE handle = GetStdHandle(stream);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE || utf8.empty()) return;
-  DWORD mode = 0;
   DWORD written = 0;
-  if (GetConsoleMode(handle, &mode)) {
+  if (IsConsole(stream)) {
     const std::wstring wide = Utf8ToWide(utf8);
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   } else {
     WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
   }
-}
-
-bool IsConsole(DWORD stream) {
-  DWORD mode = 0;
-  const HANDLE handle = GetStdHandle(stream);
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
 }  // namespace
