@@ -115,6 +115,22 @@ check "text line: four fields" test "$(tr -d '\r' <out | awk -F'\t' '{ print $1 
   "00|${signed[0]}|${names[0]}|4"
 check "text line: --quiet leaves stderr empty" test ! -s err
 
+# On a terminal (a pseudo-terminal made by script(1)), standard error shows
+# the progress line and the summary; with --quiet, neither.
+prefix=${KWZ_WINEPREFIX:-$KWZ_BINARY_DIR/wine/prefix}
+on_terminal() {  # FILE kwz-cli-arguments...: what the terminal showed goes to FILE
+  local file=$1
+  shift
+  (export WINEPREFIX=$prefix && . "$KWZ_SOURCE_DIR/tools/wine/env.sh" &&
+    printf -v command '%q ' "$KWZ_WINE64" "$cli" "$@" &&
+    script -qec "$command>/dev/null" "$file" >/dev/null 2>&1 </dev/null)
+}
+on_terminal tty.out verificar --dir out-1 "${signed[@]}"
+check "terminal: a progress line" grep -aq 'Verificando 1 de 3: factura' tty.out
+check "terminal: the summary" grep -aq 'Verificados 3 de 3 ficheros.' tty.out
+on_terminal tty-quiet.out verificar --quiet --dir out-1 "${signed[@]}"
+check "terminal, --quiet: no progress, no summary" eval '! grep -aq Verificad tty-quiet.out'
+
 # The cache across time. An intermediate authority under the demo root,
 # whose CRL (on a file of the work folder) first says nothing and is due
 # again in a few seconds, then revokes the signer; and a second intermediate
@@ -184,7 +200,6 @@ crl short $((now + 86400))
 
 # kwz-cli reads the names through a pipe as they come; its answers are
 # read from a file as they come.
-prefix=${KWZ_WINEPREFIX:-$KWZ_BINARY_DIR/wine/prefix}
 mkfifo names
 mkdir outc
 trap '' PIPE  # should kwz-cli end early, writing to the pipe fails instead of ending the test
