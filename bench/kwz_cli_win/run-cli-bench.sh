@@ -12,7 +12,11 @@
 # >= 100 files/s and >= 3x the openssl loop. Each kwz-cli figure covers the
 # whole call, the start of the process under Wine included.
 #
-#   bench/kwz_cli_win/run-cli-bench.sh [WIN64_BUILD_DIR] [FILES]
+#   bench/kwz_cli_win/run-cli-bench.sh [WIN64_BUILD_DIR] [FILES] [ROUNDS]
+#
+# The machine may be shared: the measurements alternate for ROUNDS rounds
+# (default 4), each figure is the best of its rounds, and the openssl loop
+# of each round goes through a different ROUNDS-th of the files.
 #
 # Uses the demo PKI (tools/pki/setup-pki.sh) in the build's bench prefix,
 # where aeatfact.dll is registered for the run and unregistered after it.
@@ -20,6 +24,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/win64}" && pwd)
 files=${2:-1000}
+rounds=${3:-4}
 cli=$build/bin/kwz-cli.exe
 floor=$build/bin/sign_floor.exe
 for exe in "$cli" "$floor"; do
@@ -32,7 +37,7 @@ export WINEPREFIX=$KWZ_WINEPREFIX
 pki=$build/pki
 data=$build/bench-data/cli
 rm -rf "$data"
-mkdir -p "$data/docs" "$data/signed" "$data/out" "$data/ossl-signed" "$data/ossl-der"
+mkdir -p "$data/docs" "$data/ossl-signed" "$data/ossl-der"
 cd "$data"
 
 # One wineserver for the whole run, so that each call pays only its own start.
@@ -57,53 +62,68 @@ PY
 openssl crl -inform DER -in "$pki/demo-ca.crl" | cat "$pki/demo-ca.pem" - >ca-crl.pem
 
 now() { date +%s.%N; }
-rate() { awk -v n="$files" -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", n / (b - a) }'; }
-report() {  # what seconds-from seconds-to
-  awk -v what="$1" -v n="$files" -v a="$2" -v b="$3" \
-    'BEGIN { printf "%-44s %5d files %8.2f s %8.1f files/s\n", what, n, b - a, n / (b - a) }'
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+best() {  # RATE-VARIABLE count seconds: keeps the higher rate
+  local rate
+  rate=$(awk -v n="$2" -v s="$3" 'BEGIN { printf "%.1f", n / s }')
+  if awk -v r="$rate" -v b="${!1:-0}" 'BEGIN { exit !(r > b) }'; then printf -v "$1" '%s' "$rate"; fi
 }
 ok_lines() { grep -c $'^00\t' "$1" || true; }
+# The openssl loop of round R (from 0) takes every ROUNDS-th file from R on,
+# so that over the rounds it goes through all of them once.
+share() { ls "$1" | awk -v r="$2" -v n="$rounds" 'NR % n == r % n'; }
 
-echo "--- signing $files documents of 10 KB"
-t0=$(now)
-"$build/wine-run" "$cli" firmar --cif B12345674 --quiet --dir signed --lista names.txt >sign.out 2>sign.err || true
-t1=$(now)
-report "kwz-cli firmar, one call (Wine)" "$t0" "$t1"
-[ "$(ok_lines sign.out)" = "$files" ] || { echo "run-cli-bench: not every file was signed" >&2; head -3 sign.out sign.err >&2; exit 1; }
-t2=$(now)
-for f in docs/*; do
-  openssl cms -sign -nodetach -binary -md sha256 -outform DER -in "$f" -signer "$pki/empresa.pem" \
-    -inkey "$pki/empresa.key.pem" -out "ossl-signed/${f#docs/}.der"
+echo "--- signing $files documents of 10 KB; $rounds rounds, each figure the best"
+cli_sign=0 ossl_sign=0 floor_rate=0
+for ((round = 0; round < rounds; round++)); do
+  rm -rf signed && mkdir signed
+  t0=$(now)
+  "$build/wine-run" "$cli" firmar --cif B12345674 --quiet --dir signed --lista names.txt >sign.out 2>sign.err || true
+  t1=$(now)
+  [ "$(ok_lines sign.out)" = "$files" ] || { echo "run-cli-bench: not every file was signed" >&2; head -3 sign.out sign.err >&2; exit 1; }
+  best cli_sign "$files" "$(seconds "$t0" "$t1")"
+  mapfile -t part < <(share docs "$round")
+  t2=$(now)
+  for f in "${part[@]}"; do
+    openssl cms -sign -nodetach -binary -md sha256 -outform DER -in "docs/$f" -signer "$pki/empresa.pem" \
+      -inkey "$pki/empresa.key.pem" -out "ossl-signed/$f.der"
+  done
+  t3=$(now)
+  best ossl_sign "${#part[@]}" "$(seconds "$t2" "$t3")"
+  "$build/wine-run" "$floor" B12345674 1 >floor.out
+  floor_now=$(sed 's/.*signatures per second: //' floor.out | tr -d "\r")
+  if awk -v r="$floor_now" -v b="$floor_rate" 'BEGIN { exit !(r > b) }'; then floor_rate=$floor_now; fi
+  printf 'round %d: kwz-cli firmar %6.2f s for %d; openssl cms -sign %6.2f s for %d; %s\n' "$((round + 1))" \
+    "$(seconds "$t0" "$t1")" "$files" "$(seconds "$t2" "$t3")" "${#part[@]}" "$(tr -d '\r' <floor.out)"
 done
-t3=$(now)
-report "openssl cms -sign, one process per file" "$t2" "$t3"
-"$build/wine-run" "$floor" B12345674 3 | tee floor.out
-cli_sign=$(rate "$t0" "$t1")
-ossl_sign=$(rate "$t2" "$t3")
-floor_rate=$(sed 's/.*signatures per second: //' floor.out | tr -d "\r")
 
-echo "--- verifying the $files signed files (CRL checked)"
+echo "--- verifying the $files signed files, CRL checked; $rounds rounds, each figure the best"
 sed 's/^docs\\\(.*\)$/signed\\\1.kwz/' names.txt >signed.txt
 for f in signed/*.kwz; do tr -d "\r" <"$f" | base64 -d >"ossl-der/$(basename "$f").der"; done
-t4=$(now)
-"$build/wine-run" "$cli" verificar --quiet --dir out --lista signed.txt >verify.out 2>verify.err || true
-t5=$(now)
-report "kwz-cli verificar, one call (Wine)" "$t4" "$t5"
-[ "$(ok_lines verify.out)" = "$files" ] || { echo "run-cli-bench: not every file was verified" >&2; head -3 verify.out verify.err >&2; exit 1; }
-t6=$(now)
-for f in ossl-der/*; do
-  openssl cms -verify -binary -inform DER -in "$f" -CAfile ca-crl.pem -crl_check -out ossl.out 2>>ossl.err
+cli_verify=0 ossl_verify=0
+for ((round = 0; round < rounds; round++)); do
+  rm -rf out ossl.err && mkdir out
+  t4=$(now)
+  "$build/wine-run" "$cli" verificar --quiet --dir out --lista signed.txt >verify.out 2>verify.err || true
+  t5=$(now)
+  [ "$(ok_lines verify.out)" = "$files" ] || { echo "run-cli-bench: not every file was verified" >&2; head -3 verify.out verify.err >&2; exit 1; }
+  cmp -s out/factura-0000.xml docs/factura-0000.xml || { echo "run-cli-bench: a document came back changed" >&2; exit 1; }
+  best cli_verify "$files" "$(seconds "$t4" "$t5")"
+  mapfile -t part < <(share ossl-der "$round")
+  t6=$(now)
+  for f in "${part[@]}"; do
+    openssl cms -verify -binary -inform DER -in "ossl-der/$f" -CAfile ca-crl.pem -crl_check -out ossl.out 2>>ossl.err
+  done
+  t7=$(now)
+  [ "$(grep -c 'Verification successful' ossl.err)" = "${#part[@]}" ] || { echo "run-cli-bench: openssl failed" >&2; exit 1; }
+  best ossl_verify "${#part[@]}" "$(seconds "$t6" "$t7")"
+  printf 'round %d: kwz-cli verificar %6.2f s for %d; openssl cms -verify -crl_check %6.2f s for %d\n' "$((round + 1))" \
+    "$(seconds "$t4" "$t5")" "$files" "$(seconds "$t6" "$t7")" "${#part[@]}"
 done
-t7=$(now)
-report "openssl cms -verify -crl_check, one process per file" "$t6" "$t7"
-[ "$(grep -c 'Verification successful' ossl.err)" = "$files" ] || { echo "run-cli-bench: openssl failed" >&2; exit 1; }
-cmp -s out/factura-0000.xml docs/factura-0000.xml || { echo "run-cli-bench: a document came back changed" >&2; exit 1; }
-cli_verify=$(rate "$t4" "$t5")
-ossl_verify=$(rate "$t6" "$t7")
 
-echo "--- summary"
+echo "--- summary (best rates; kwz-cli: one call for all $files files, its start under Wine included)"
 awk -v cs="$cli_sign" -v os="$ossl_sign" -v fl="$floor_rate" -v cv="$cli_verify" -v ov="$ossl_verify" 'BEGIN {
-  printf "verify: %.1f files/s, %.1fx the openssl loop  (targets: >= 200 files/s, >= 10x)\n", cv, cv / ov
-  printf "sign:   %.1f files/s, %.1fx the openssl loop  (targets: >= 100 files/s, >= 3x)\n", cs, cs / os
-  printf "sign:   %.0f%% of the bare RSA floor of %.1f signatures/s under Wine\n", 100 * cs / fl, fl
+  printf "verify: kwz-cli %.1f files/s, openssl loop %.1f files/s: %.1fx  (targets: >= 200 files/s, >= 10x)\n", cv, ov, cv / ov
+  printf "sign:   kwz-cli %.1f files/s, openssl loop %.1f files/s: %.1fx  (targets: >= 100 files/s, >= 3x)\n", cs, os, cs / os
+  printf "sign:   %.0f%% of the bare RSA floor under Wine, %.1f signatures/s with the same key\n", 100 * cs / fl, fl
 }'
