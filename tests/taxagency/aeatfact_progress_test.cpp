@@ -190,9 +190,9 @@ TEST_F(AeatfactProgressTest, MessagesArriveInOrderAndEndAtOneHundred) {
 }
 
 // The flag set before the call, or by the listener's thread as the first
-// message (0 %) or the one of a third of the way (33 %) arrives: the call stops with the
-// cancel status; the existing destination keeps its bytes, nothing else is
-// left in the folder, and 100 % never comes.
+// message (0 %) or the one of a third of the way (33 %) arrives: the call
+// stops with the cancel status; the existing destination keeps its bytes,
+// nothing else is left in the folder, and 100 % never comes.
 TEST_F(AeatfactProgressTest, CancelFromAnotherThreadAtAnyPointWritesNothing) {
   struct Case {
     const char* name;
