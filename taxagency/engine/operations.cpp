@@ -133,6 +133,7 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   encoder.Encode(layout.Tail(contentDigest, signature), text);
   encoder.Finish(text);
   output.Write(text);
+  output.Flush();
   meter.StopIfCancelled();
   output.Commit();
   meter.Finish();
@@ -268,6 +269,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
     meter.StopIfCancelled();
     ForSigner(i, count, cert, [&] { CheckCertificateTrust(cert, carried.get(), engine.Get(), deadline); });
   }
+  output.Flush();
   meter.StopIfCancelled();
   output.Commit();
   meter.Finish();
