@@ -32,7 +32,7 @@ dist: build-win64
 docs-pictures: build
 	@tools/docs-pictures.sh
 
-bench: deps
+bench: build-win64
 	cmake --preset native-release
 	cmake --build --preset native-release
 	@tools/run-bench.sh

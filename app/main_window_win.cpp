@@ -32,15 +32,10 @@ constexpr WindowSize kDesignedSize{616, 477};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// WinCertStorage as the window is designed: strict chain building, the
-// current user's "My" store, read-write. Naming the store opens and lists it;
-// raises EElCertStorageError "Failed to open storage" when it does not open.
+// WinCertStorage as the window is designed; raises EElCertStorageError
+// "Failed to open storage" when "My" does not open.
 std::unique_ptr<certs::CertificateStorage> OpenWinCertStorage() {
-  auto storage = std::make_unique<certs::TElWinCertStorage>(certs::WindowsSystemStores());
-  storage->SetOptions({certs::csoStrictChainBuilding});
-  storage->SystemStores().Add("My");
-  storage->SetReadOnly(false);
-  return std::make_unique<certs::WinCertStorageList>(std::move(storage));
+  return certs::WinCertStorageList::ForUsersMyStore(certs::WindowsSystemStores());
 }
 
 // Item `index` of a drop, whole: the buffer is sized from the length the
@@ -224,11 +219,21 @@ void MainWindow::fInfFirmadoChange() {
 void MainWindow::FillCertificateList() {
   const int count = storage_->GetCount();
   if (count <= 0) return;
-  for (int i = 0; i < count; ++i) {
-    const certs::ListedCertificate certificate = storage_->GetCertificate(i);
-    cbCertificados->AddItem(
-        certs::CertificateListEntry(certificate.commonName, certificate.notBefore, certificate.notAfter, dateFormat_));
+  // The entries go into the list in one batch, those read before a
+  // certificate that cannot be decoded as well.
+  std::vector<std::string> entries;
+  entries.reserve(static_cast<size_t>(count));
+  try {
+    for (int i = 0; i < count; ++i) {
+      const certs::ListedCertificate certificate = storage_->GetCertificate(i);
+      entries.push_back(
+          certs::CertificateListEntry(certificate.commonName, certificate.notBefore, certificate.notAfter, dateFormat_));
+    }
+  } catch (...) {
+    cbCertificados->AddItems(entries);
+    throw;
   }
+  cbCertificados->AddItems(entries);
   cbCertificados->SetItemIndex(0);
   cbCertificadosChange();
 }

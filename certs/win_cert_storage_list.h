@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "certs/certificate_storage.h"
+#include "certs/system_store_api.h"
 #include "certs/win_cert_storage.h"
 
 namespace kwz::certs {
@@ -13,6 +14,12 @@ namespace kwz::certs {
 class WinCertStorageList : public CertificateStorage {
  public:
   explicit WinCertStorageList(std::unique_ptr<TElWinCertStorage> storage) : storage_(std::move(storage)) {}
+
+  // The window's storage: strict chain building, the current user's "My"
+  // store, not read-only, set in that order. Only naming the store opens and
+  // lists it, once; raises EElCertStorageError "Failed to open storage" when
+  // it does not open.
+  static std::unique_ptr<WinCertStorageList> ForUsersMyStore(SystemStoreApi& systemStores);
 
   int GetCount() override { return storage_->GetCount(); }
   // What decoding raises reaches the caller. Raises kwz::EListError

@@ -12,3 +12,9 @@ if [ -f "$root/build/win64/bin/taxagency_engine_bench.exe" ]; then
   echo "=== taxagency_engine_bench (Wine)"
   "$root/bench/taxagency_engine_win/run-engine-bench.sh" "$root/build/win64"
 fi
+# Start-up of the window with 1 and 1,001 certificates in "My", next to the
+# least any program pays for them (win64 build, under Wine).
+if [ -f "$root/build/win64/bin/startup_bench.exe" ]; then
+  echo "=== startup_bench (Wine)"
+  "$root/bench/startup_win/run-startup-bench.sh" "$root/build/win64"
+fi

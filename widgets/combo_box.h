@@ -2,6 +2,7 @@
 // A drop-down list from which the user can only pick (no typing).
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,12 @@ class ComboBox : public Window {
  public:
   explicit ComboBox(Window& parent);
   void AddItem(std::string_view text);
+  // Appends the texts in order, as AddItem one by one would, in one batch:
+  // straight into the control's list part, with redrawing held off until the
+  // last. A message through the subclassed combo box costs far more than the
+  // list's own work (about 0.1 ms each under Wine), which a list of a
+  // thousand entries would pay a thousand times.
+  void AddItems(std::span<const std::string> texts);
   int Count() const;
   std::string ItemText(int index) const;
   // -1 when nothing is selected.

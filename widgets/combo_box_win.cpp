@@ -13,6 +13,26 @@ void ComboBox::AddItem(std::string_view text) {
   SendMessageW(hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
 }
 
+void ComboBox::AddItems(std::span<const std::string> texts) {
+  if (texts.empty()) return;
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof parts;
+  if (!GetComboBoxInfo(hwnd(), &parts) || parts.hwndList == nullptr) {
+    for (const std::string& text : texts) AddItem(text);
+    return;
+  }
+  // The box passes its redraw switch on to its list; both redraw again
+  // however the batch ends.
+  struct RedrawHeld {
+    HWND box;
+    explicit RedrawHeld(HWND b) : box(b) { SendMessageW(box, WM_SETREDRAW, FALSE, 0); }
+    ~RedrawHeld() { SendMessageW(box, WM_SETREDRAW, TRUE, 0); }
+  } held(hwnd());
+  for (const std::string& text : texts) {
+    SendMessageW(parts.hwndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
+  }
+}
+
 int ComboBox::Count() const { return static_cast<int>(SendMessageW(hwnd(), CB_GETCOUNT, 0, 0)); }
 
 std::string ComboBox::ItemText(int index) const {

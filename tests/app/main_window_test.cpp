@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -382,6 +383,48 @@ TEST_F(MainWindowTest, CertificateListShowsTheStoreAndFillsTheCifNif) {
   w.pcUso->SetActivePageIndex(1);
   SendMessageW(w.cbCertificados->hwnd(), CB_SETCURSEL, 0, 0);
   kwz::testing::SaveScreenshot(w.hwnd(), "page1-signing-certificates");
+}
+
+// A store of 1,001 certificates: every entry in store order, the first one
+// selected and its CIF/NIF proposed; one that cannot be decoded far down the
+// store still leaves every entry before it.
+TEST_F(MainWindowTest, CertificateListOfAThousandCertificates) {
+  constexpr int kCount = 1001;
+  Scenario scenario;
+  scenario.certificates.clear();
+  std::vector<std::string> expected;
+  for (int i = 0; i < kCount; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "PERSONA %04d - NIF %08dZ", kCount - i, i);
+    scenario.certificates.push_back({name, k2024_03_05, k2026_03_05});
+    expected.push_back(std::string(name) + " (05/03/2024 <-> 05/03/2026)");
+  }
+  {
+    MainWindow& w = Open(scenario);
+    std::vector<std::string> entries;
+    for (int i = 0; i < w.cbCertificados->Count(); ++i) entries.push_back(w.cbCertificados->ItemText(i));
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(w.cbCertificados->ItemIndex(), 0);
+    EXPECT_EQ(TextOf(w.eCIF->hwnd()), "00000000Z");
+    SendMessageW(w.cbCertificados->hwnd(), CB_SETCURSEL, kCount - 1, 0);
+    SendMessageW(GetParent(w.cbCertificados->hwnd()), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(w.cbCertificados->hwnd()), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(w.cbCertificados->hwnd()));
+    EXPECT_EQ(TextOf(w.eCIF->hwnd()), "00001000Z");
+    EXPECT_TRUE(errors_.empty());
+  }
+  {
+    SCOPED_TRACE("certificate 700 cannot be decoded");
+    scenario.failingIndex = 700;
+    MainWindow& w = Open(scenario);
+    ASSERT_EQ(w.cbCertificados->Count(), 700);
+    EXPECT_EQ(w.cbCertificados->ItemText(0), expected[0]);
+    EXPECT_EQ(w.cbCertificados->ItemText(699), expected[699]);
+    EXPECT_EQ(w.cbCertificados->ItemIndex(), -1);
+    EXPECT_EQ(TextOf(w.eCIF->hwnd()), "");
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("Invalid certificate data (error code is 8196)"), std::string::npos);
+  }
 }
 
 TEST_F(MainWindowTest, CertificateListFailures) {

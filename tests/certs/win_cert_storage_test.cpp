@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -367,6 +368,39 @@ TEST_F(WinCertStorageTest, TheListViewGivesNameAndValidity) {
   EXPECT_DOUBLE_EQ(first.notAfter, 46086 + 23 / 24.0);                  // 2026-03-05 23:00
   EXPECT_EQ(list.GetCertificate(1).commonName, "");
   EXPECT_THROW(list.GetCertificate(2), EListError);
+}
+
+// The window's storage: "My" is opened once with the designed settings (the
+// settings made after naming it reload nothing), and across the list's fill
+// and later picks each certificate is decoded once, in store order.
+TEST_F(WinCertStorageTest, TheWindowsStorageOpensMyOnceAndDecodesEachCertificateOnce) {
+  constexpr int kCount = 300;
+  std::vector<Bytes> encodings;
+  std::vector<std::string> names;
+  for (int i = 0; i < kCount; ++i) {
+    names.push_back("PERSONA " + std::to_string(kCount - i) + " - NIF 12345678Z");
+    encodings.push_back(TestCertificate(names.back()));
+  }
+  stores.Put("My", encodings);
+
+  std::unique_ptr<WinCertStorageList> list = WinCertStorageList::ForUsersMyStore(stores);
+  ASSERT_EQ(stores.Opens().size(), 1u);
+  const auto& open = stores.Opens()[0];
+  EXPECT_EQ(open.provider, StoreProvider::kSystem);
+  EXPECT_EQ(open.location, store_location::kCurrentUser);
+  EXPECT_FALSE(open.readOnly);
+  EXPECT_EQ(open.name, "My");
+  EXPECT_EQ(list->Storage().Options(), TElCertStorageOptions{csoStrictChainBuilding});
+  EXPECT_EQ(stores.EncodingReads(), 0) << "listing decodes nothing";
+
+  ASSERT_EQ(list->GetCount(), kCount);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::string> listed;
+    for (int i = 0; i < list->GetCount(); ++i) listed.push_back(list->GetCertificate(i).commonName);
+    EXPECT_EQ(listed, names);
+  }
+  EXPECT_EQ(stores.EncodingReads(), kCount);
+  EXPECT_EQ(stores.Opens().size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The widget runtime in a real window under Wine: file field, radio group,
-// the dialogs and the handler guard.
+// drop-down list, the dialogs and the handler guard.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "tests/widgets/gui_test_support.h"
 #include "widgets/application.h"
 #include "widgets/button.h"
+#include "widgets/combo_box.h"
 #include "widgets/dialogs.h"
 #include "widgets/file_field.h"
 #include "widgets/radio_group.h"
@@ -155,6 +156,33 @@ TEST_F(WidgetsTest, RadioGroupFiresOnUserChangeOnly) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(SendMessageW(group.ItemHwnd(0), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageW(group.ItemHwnd(1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+// Items added in a batch go past the combo box into its list: the box must
+// see them as its own, in order, between items added one by one.
+TEST_F(WidgetsTest, ComboBoxBatchOfItemsKeepsOrderAndIsTheBoxsOwn) {
+  ComboBox box(*host_);
+  box.SetBounds({10, 10, 300, 200});
+  int changes = 0;
+  box.onChange = [&] { ++changes; };
+  const std::vector<std::string> batch{"segundo", "Ñandú Åström (05/03/2024 <-> 05/03/2026)", "", "segundo"};
+  box.AddItem("primero");
+  box.AddItems(batch);
+  box.AddItems({});
+  box.AddItem("último");
+
+  std::vector<std::string> expected{"primero"};
+  expected.insert(expected.end(), batch.begin(), batch.end());
+  expected.push_back("último");
+  ASSERT_EQ(box.Count(), static_cast<int>(expected.size()));
+  for (int i = 0; i < box.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(box.ItemText(i), expected[static_cast<size_t>(i)]);
+    box.SetItemIndex(i);
+    EXPECT_EQ(box.ItemIndex(), i);
+    EXPECT_EQ(box.Text(), expected[static_cast<size_t>(i)]) << "the box shows the selected item";
+  }
+  EXPECT_EQ(changes, 0);
 }
 
 TEST_F(WidgetsTest, PlainMessageBox) {

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Start-up with many certificates, under Wine: the time from starting kwz.exe
+# to its certificate list filled (every certificate listed, the first one
+# selected), and from starting a floor program to its walk of "My" done, with
+# 1 and with 1,001 certificates in the current user's "My" store. What each
+# grows by from 1 to 1,001 is ours (the window) against the least any program
+# pays (the floor); the target is a window growth at most 60 ms above the
+# floor's.
+#
+#   bench/startup_win/run-startup-bench.sh [WIN64_BUILD_DIR] [PASSES] [ROUNDS]
+#
+# Two throw-away prefixes in the build tree hold the two stores; the passes
+# alternate between them (ROUNDS starts of each program per pass) and each
+# figure is the best of its PASSES x ROUNDS starts, which on a shared machine
+# is the one least disturbed. The certificates are made with openssl on first
+# use (make-bench-certs.sh) and kept in the build tree.
+#
+# KWZ_STARTUP_PROGRAM=PATH measures another kwz.exe than the build's (a copy
+# of an earlier build, say) against the same floor.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-$root/build/win64}" && pwd)
+passes=${2:-5}
+rounds=${3:-3}
+bench=$build/bench-startup
+bin=$build/bin
+program=$(realpath -m "${KWZ_STARTUP_PROGRAM:-$bin/kwz.exe}")
+for exe in "$program" "$bin/startup_bench.exe" "$bin/startup_floor.exe"; do
+  [ -f "$exe" ] || { echo "run-startup-bench: $exe is missing (build the win64 tree)" >&2; exit 1; }
+done
+
+"$here/make-bench-certs.sh" "$bench/certs" 1001
+
+. "$root/tools/xvfb.sh"
+servers=()
+cleanup() {
+  local prefix
+  for prefix in "${servers[@]}"; do WINEPREFIX=$prefix "$KWZ_WINESERVER" -k >/dev/null 2>&1 || true; done
+  kwz_xvfb_stop
+}
+trap cleanup EXIT
+kwz_xvfb_start
+
+win() { echo "Z:$1"; }  # Wine sees the Linux root as drive Z:
+
+# A prefix whose "My" holds the first COUNT certificates, made once.
+prepare() {  # count
+  local prefix=$build/wine/startup-bench-$1
+  export WINEPREFIX=$prefix
+  . "$root/tools/wine/env.sh"
+  kwz_wine_prefix_ready
+  "$KWZ_WINESERVER" -p  # one server per prefix for the whole run
+  servers+=("$prefix")
+  if [ "$(cat "$prefix/.bench-certs" 2>/dev/null)" != "$1" ]; then
+    KWZ_WINEPREFIX=$prefix "$build/wine-run" "$bin/startup_bench.exe" fill "$(win "$bench/certs")" "$1" >/dev/null
+    echo "$1" > "$prefix/.bench-certs"
+  fi
+}
+
+results=$bench/results.txt
+: > "$results"
+for count in 1 1001; do prepare "$count"; done
+for ((pass = 1; pass <= passes; pass++)); do
+  for count in 1 1001; do
+    KWZ_WINEPREFIX=$build/wine/startup-bench-$count "$build/wine-run" "$bin/startup_bench.exe" measure \
+      "$(win "$program")" "$(win "$bin/startup_floor.exe")" "$rounds" >> "$results"
+  done
+done
+
+awk -v target=60 '
+  { key = $1 " " $2; ms = $3 + 0; if (!(key in best) || ms < best[key]) best[key] = ms; n[key]++ }
+  END {
+    printf "%-8s %14s %14s %10s %8s\n", "", "1 cert. (ms)", "1,001 (ms)", "growth", "ratio"
+    for (i = 1; i <= 2; i++) {
+      p = (i == 1) ? "floor" : "window"
+      one = best["1 " p]; many = best["1001 " p]; growth[p] = many - one
+      printf "%-8s %14.1f %14.1f %10.1f %8.2f   (best of %d and %d starts)\n", p, one, many, growth[p], many / one, n["1 " p], n["1001 " p]
+    }
+    excess = growth["window"] - growth["floor"]
+    printf "window growth / floor growth: %.2f\n", (growth["floor"] > 0 ? growth["window"] / growth["floor"] : 0)
+    printf "window growth above the floor growth: %.1f ms (target at most %d ms): %s\n", excess, target,
+           (excess <= target ? "met" : "NOT met")
+  }' "$results"
