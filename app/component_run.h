@@ -20,8 +20,8 @@
 
 namespace kwz::app {
 
-// How long the work runs before the progress row appears: short work
-// shows no row at all.
+// How long the work runs, by default, before the progress row appears:
+// short work shows no row at all.
 inline constexpr UINT kProgressDelayMs = 500;
 // The window's timer for that delay.
 inline constexpr UINT_PTR kProgressTimer = 1;
@@ -36,8 +36,9 @@ struct RunPage {
 class ComponentRun {
  public:
   // Writes the waiting line, disables the controls and starts the call.
-  // `window` gets the worker's messages and hands them to the run.
-  ComponentRun(HWND window, signing::Operation operation, RunPage page,
+  // `window` gets the worker's messages and hands them to the run; the
+  // progress row may show after `progressDelayMs`.
+  ComponentRun(HWND window, signing::Operation operation, RunPage page, UINT progressDelayMs,
                std::shared_ptr<signing::TaxAgencyComponentFactory> factory, signing::ComponentCall call);
   // A call still under way is cancelled and waited for.
   ~ComponentRun();
@@ -45,9 +46,11 @@ class ComponentRun {
   // kWorkStartedMessage: whether the object reports progress and can be
   // cancelled.
   void Started(bool watched);
-  // kWorkProgressMessage.
+  // kWorkProgressMessage. Shows the row too once the delay is over: the
+  // window's timer may come late, as posted messages go before it and a
+  // component that tells its progress keeps posting.
   void Progress(int percent);
-  // The delay is over: the progress row appears.
+  // The delay is over: the progress row appears (once).
   void ShowProgress();
   bool ProgressShown() const { return progressShown_; }
   // Asks the call to stop; false when the object cannot be stopped.
@@ -60,6 +63,8 @@ class ComponentRun {
  private:
   signing::Operation operation_;
   RunPage page_;
+  UINT progressDelayMs_;
+  ULONGLONG started_ = 0;  // GetTickCount64 when the call started
   bool watched_ = false;
   bool progressShown_ = false;
   std::unique_ptr<ComponentWorker> worker_;

@@ -38,14 +38,15 @@ class BatchedPainting {
 
 }  // namespace
 
-ComponentRun::ComponentRun(HWND window, signing::Operation operation, RunPage page,
+ComponentRun::ComponentRun(HWND window, signing::Operation operation, RunPage page, UINT progressDelayMs,
                            std::shared_ptr<signing::TaxAgencyComponentFactory> factory, signing::ComponentCall call)
-    : operation_(operation), page_(std::move(page)) {
+    : operation_(operation), page_(std::move(page)), progressDelayMs_(progressDelayMs) {
   page_.box->Clear();
   page_.box->SetBackground(AsColorRef(signing::kWorkingColour));
   page_.box->AppendLine(signing::WaitingLine(operation));
   page_.progress->Reset();
   SetEnabled(page_.controls, false);
+  started_ = GetTickCount64();
   worker_ = std::make_unique<ComponentWorker>(window, std::move(factory), std::move(call));
 }
 
@@ -57,7 +58,10 @@ void ComponentRun::Started(bool watched) {
   if (watched) page_.progress->SetWatched();
 }
 
-void ComponentRun::Progress(int percent) { page_.progress->SetPercent(percent); }
+void ComponentRun::Progress(int percent) {
+  page_.progress->SetPercent(percent);
+  if (GetTickCount64() - started_ >= progressDelayMs_) ShowProgress();
+}
 
 // The row takes the bottom strip of the box; only these two move, as a
 // layout of the whole window takes a while under Wine.

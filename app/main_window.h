@@ -53,6 +53,9 @@ struct MainWindowServices {
   // Creates the tax agency's component for "Firmar" and "Verificar", a fresh
   // object per operation, on the operation's worker thread.
   std::shared_ptr<signing::TaxAgencyComponentFactory> componentFactory;
+  // How long such an operation runs before its progress row and "Cancelar"
+  // show (short work shows none).
+  UINT progressDelayMs = kProgressDelayMs;
   // The registry, shell and folders the configuration page works on.
   desktop::DesktopServices desktop;
 

@@ -27,8 +27,9 @@ void MainWindow::StartComponentRun(signing::Operation operation, RunPage page, s
   focusBeforeRun_ = focus && IsChild(hwnd(), focus) ? focus : nullptr;
   page.box->Focus();
   DragAcceptFiles(hwnd(), FALSE);
-  run_ = std::make_unique<ComponentRun>(hwnd(), operation, std::move(page), services_.componentFactory, std::move(call));
-  SetTimer(hwnd(), kProgressTimer, kProgressDelayMs, nullptr);
+  run_ = std::make_unique<ComponentRun>(hwnd(), operation, std::move(page), services_.progressDelayMs,
+                                       services_.componentFactory, std::move(call));
+  SetTimer(hwnd(), kProgressTimer, services_.progressDelayMs, nullptr);
 }
 
 void MainWindow::ShowRunProgress() {

@@ -127,6 +127,14 @@ class LongWorkTest : public SigningPagesTest {
     return answerer.Seen();
   }
 
+  // Opens the window with the progress row and "Cancelar" showing from the
+  // first percentage on, so that a cancel lands early in the work, well
+  // before its last look for one.
+  MainWindow& OpenForCancelling() {
+    progressDelayMs_ = 0;
+    return Open();
+  }
+
   // Waits until the page's progress row shows, presses "Cancelar" as soon
   // as it does, and waits for the end.
   void PressCancelar(WorkProgress* row) {
@@ -214,7 +222,7 @@ TEST_F(LongWorkTest, SigningAHugeFileKeepsTheWindowAnswering) {
 // then the next operation works.
 TEST_F(LongWorkTest, CancelWhileVerifyingAndSigning) {
   Register();
-  MainWindow& w = Open();
+  MainWindow& w = OpenForCancelling();
   w.RouteFileByExtension(Utf8(large_));
   Click(w.btFirmar);
   ASSERT_EQ(w.mResultFirm->Background(), kGreen);
@@ -264,7 +272,7 @@ TEST_F(LongWorkTest, CancelWhileVerifyingAndSigning) {
 // is seen with the fake component below, whose call waits for the test.)
 TEST_F(LongWorkTest, ClosingDuringTheWorkAsksThenCancelsAndCloses) {
   Register();
-  MainWindow& w = Open();
+  MainWindow& w = OpenForCancelling();
   w.RouteFileByExtension(Utf8(large_));
   const std::vector<fs::path> files = Files();
   Press(w.btFirmar);

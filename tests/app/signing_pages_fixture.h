@@ -162,6 +162,7 @@ class SigningPagesTest : public ::testing::Test {
       return shellResult_;
     };
     if (realShell_) services.shellOpen = ShellOpen;
+    services.progressDelayMs = progressDelayMs_;
     if (fake) {
       services.componentFactory = std::make_shared<FakeFactory>(*fake);
     } else {
@@ -220,6 +221,7 @@ class SigningPagesTest : public ::testing::Test {
   std::vector<std::string> opened_;
   intptr_t shellResult_ = 42;
   bool realShell_ = false;  // the system's shell instead of the record in opened_
+  UINT progressDelayMs_ = kProgressDelayMs;
 };
 
 }  // namespace kwz::app::window_test
