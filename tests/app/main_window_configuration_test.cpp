@@ -373,13 +373,7 @@ void ConfigurationPageTest::OpenSignedFileThroughTheShell(const std::wstring& fo
   const StartedProgram started = OpenWithShell(signedFile);
   ASSERT_TRUE(started.Started());
   const bool shown = started.WaitForFields(signedFile, folder / L"factura firmada");
-  const std::wstring message = started.MessageBoxText();
-  if (!shown && message.rfind(L"Invalid file name - ", 0) == 0 &&
-      Utf8ToAnsi(WideToUtf8(signedFile)) != WideToUtf8(signedFile)) {
-    GTEST_SKIP() << "the window reads its command line in the ANSI code page, which cannot hold this folder's "
-                    "name; it needs the wide command line (GetCommandLineW)";
-  }
-  EXPECT_TRUE(shown) << WideToUtf8(message);
+  EXPECT_TRUE(shown) << WideToUtf8(started.MessageBoxText());
 }
 
 TEST_F(ConfigurationPageTest, OpeningASignedFileStartsTheProgramFromAFolderWithSpaces) {
