@@ -152,10 +152,13 @@ class LongWorkTest : public SigningPagesTest {
 // A file of 300 MB signed from the window: while the worker signs, the
 // window answers within 100 ms, the progress row shows a rising percentage
 // and the inputs and both operation buttons are disabled; then the same
-// four green lines as ever, and everything enabled again.
-TEST_F(LongWorkTest, SigningAHugeFileKeepsTheWindowAnswering) {
+// four green lines as ever, and everything enabled again. Then "Cancelar"
+// while verifying that signed file and while signing over it: the cancel
+// lines on red, the existing file as it was, no temporary file; and the
+// next operation works.
+TEST_F(LongWorkTest, SigningAHugeFileKeepsTheWindowAnsweringAndCancelWritesNothing) {
   Register();
-  MainWindow& w = Open();
+  MainWindow& w = OpenForCancelling();
   w.RouteFileByExtension(Utf8(large_));
   const fs::path signedFile = folder_ / L"grande ñ.bin.kwz";
   ASSERT_EQ(fs::path(Utf8ToWide(TextOf(w.fDocDestino->edit().hwnd()))), signedFile);
@@ -172,7 +175,6 @@ TEST_F(LongWorkTest, SigningAHugeFileKeepsTheWindowAnswering) {
   for (widgets::Window* control : disabled) EXPECT_FALSE(control->IsEnabled());
   EXPECT_FALSE(IsWindowEnabled(w.rgOpcDoc->ItemHwnd(1)));
   EXPECT_EQ(GetFocus(), w.mResultFirm->hwnd()) << "the focus left the disabled button";
-  EXPECT_FALSE(w.pnProgresoFirm->IsVisible()) << "no row before the delay";
 
   AnswerProbe probe(w.hwnd());
   std::vector<int> positions;
@@ -214,19 +216,9 @@ TEST_F(LongWorkTest, SigningAHugeFileKeepsTheWindowAnswering) {
   for (widgets::Window* control : disabled) EXPECT_TRUE(control->IsEnabled());
   EXPECT_FALSE(w.pnProgresoFirm->IsVisible());
   EXPECT_EQ(GetFocus(), w.btFirmar->hwnd()) << "the focus is back";
-  EXPECT_GT(SizeAndTime(signedFile).size, kLargeSize);
-}
+  ASSERT_GT(SizeAndTime(signedFile).size, kLargeSize);
 
-// "Cancelar" while verifying and while signing into existing files: the
-// cancel lines on red, the existing file as it was, no temporary file;
-// then the next operation works.
-TEST_F(LongWorkTest, CancelWhileVerifyingAndSigning) {
-  Register();
-  MainWindow& w = OpenForCancelling();
-  w.RouteFileByExtension(Utf8(large_));
-  Click(w.btFirmar);
-  ASSERT_EQ(w.mResultFirm->Background(), kGreen);
-  const fs::path signedFile = folder_ / L"grande ñ.bin.kwz";
+  // Cancelling.
   const fs::path earlier = folder_ / L"anterior.bin";
   WriteFile(earlier, "anterior");
   const std::vector<fs::path> files = Files();
