@@ -53,7 +53,8 @@ class ComponentRun {
   // The delay is over: the progress row appears (once).
   void ShowProgress();
   bool ProgressShown() const { return progressShown_; }
-  // Asks the call to stop; false when the object cannot be stopped.
+  // Asks the call to stop; false when the object is not known (yet) to
+  // read the request.
   bool Cancel();
   bool Cancellable() const { return watched_; }
   // kWorkFinishedMessage: writes the ending, hides the row and enables the

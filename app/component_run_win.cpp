@@ -76,8 +76,10 @@ void ComponentRun::ShowProgress() {
 }
 
 bool ComponentRun::Cancel() {
-  if (!watched_) return false;
+  // The flag is set even before the object has said whether it reads it:
+  // one that does, once created, stops at its first look.
   worker_->Cancel();
+  if (!watched_) return false;
   // "Cancelar" is about to be disabled: the focus must not stay on it.
   if (GetFocus() == page_.progress->cancelButton().hwnd()) page_.box->Focus();
   page_.progress->SetCancelling();
