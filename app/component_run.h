@@ -23,8 +23,13 @@ namespace kwz::app {
 // How long the work runs, by default, before the progress row appears:
 // short work shows no row at all.
 inline constexpr UINT kProgressDelayMs = 500;
-// The window's timer for that delay.
+// The window's timer that shows the row once the delay is over and then
+// brings it up to date, every so often: the component may tell its
+// progress faster than the row can be painted (a paint takes some 20 ms
+// under Wine), and a message per percentage painted at once would keep the
+// window's thread busy.
 inline constexpr UINT_PTR kProgressTimer = 1;
+inline constexpr UINT kProgressRefreshMs = 100;
 
 // Where a run shows itself.
 struct RunPage {
@@ -46,13 +51,11 @@ class ComponentRun {
   // kWorkStartedMessage: whether the object reports progress and can be
   // cancelled.
   void Started(bool watched);
-  // kWorkProgressMessage. Shows the row too once the delay is over: the
-  // window's timer may come late, as posted messages go before it and a
-  // component that tells its progress keeps posting.
+  // kWorkProgressMessage: kept for the next Tick.
   void Progress(int percent);
-  // The delay is over: the progress row appears (once).
-  void ShowProgress();
-  bool ProgressShown() const { return progressShown_; }
+  // kProgressTimer: the row appears once the delay is over, and shows the
+  // latest percentage.
+  void Tick();
   // Asks the call to stop; false when the object is not known (yet) to
   // read the request.
   bool Cancel();
@@ -62,12 +65,16 @@ class ComponentRun {
   void Finish();
 
  private:
+  void ShowProgress();
+
   signing::Operation operation_;
   RunPage page_;
   UINT progressDelayMs_;
   ULONGLONG started_ = 0;  // GetTickCount64 when the call started
   bool watched_ = false;
   bool progressShown_ = false;
+  int percent_ = 0;         // the latest told
+  int shownPercent_ = -1;   // the one the row shows
   std::unique_ptr<ComponentWorker> worker_;
 };
 

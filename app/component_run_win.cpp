@@ -58,15 +58,21 @@ void ComponentRun::Started(bool watched) {
   if (watched) page_.progress->SetWatched();
 }
 
-void ComponentRun::Progress(int percent) {
-  page_.progress->SetPercent(percent);
-  if (GetTickCount64() - started_ >= progressDelayMs_) ShowProgress();
+void ComponentRun::Progress(int percent) { percent_ = percent; }
+
+void ComponentRun::Tick() {
+  if (!progressShown_) {
+    if (GetTickCount64() - started_ < progressDelayMs_) return;
+    ShowProgress();
+  }
+  if (percent_ == shownPercent_) return;
+  shownPercent_ = percent_;
+  page_.progress->SetPercent(percent_);
 }
 
 // The row takes the bottom strip of the box; only these two move, as a
 // layout of the whole window takes a while under Wine.
 void ComponentRun::ShowProgress() {
-  if (progressShown_) return;
   progressShown_ = true;
   const BatchedPainting painting(*page_.box);
   widgets::Rect box = page_.box->Bounds();

@@ -214,7 +214,6 @@ class MainWindow : public widgets::Window {
   // A call of the component for a page: the page's controls and both
   // operation buttons are disabled until it ends.
   void StartComponentRun(signing::Operation operation, RunPage page, signing::ComponentCall call);
-  void ShowRunProgress();
   void EndComponentRun();
 
   MainWindowServices services_;

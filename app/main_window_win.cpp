@@ -151,7 +151,7 @@ LRESULT MainWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_TIMER:
       if (wp != kProgressTimer) break;
-      ShowRunProgress();
+      if (run_) run_->Tick();
       return 0;
     case WM_CLOSE:
       if (!FormCloseQuery()) return 0;

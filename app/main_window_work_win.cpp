@@ -29,12 +29,7 @@ void MainWindow::StartComponentRun(signing::Operation operation, RunPage page, s
   DragAcceptFiles(hwnd(), FALSE);
   run_ = std::make_unique<ComponentRun>(hwnd(), operation, std::move(page), services_.progressDelayMs,
                                        services_.componentFactory, std::move(call));
-  SetTimer(hwnd(), kProgressTimer, services_.progressDelayMs, nullptr);
-}
-
-void MainWindow::ShowRunProgress() {
-  KillTimer(hwnd(), kProgressTimer);
-  if (run_) run_->ShowProgress();
+  SetTimer(hwnd(), kProgressTimer, kProgressRefreshMs, nullptr);
 }
 
 void MainWindow::EndComponentRun() {
