@@ -27,6 +27,9 @@ class AutomationObject {
   // or the result is Null or not text.
   std::string Call(std::string_view method, const std::vector<std::string_view>& arguments);
 
+  // The object's QueryInterface: another interface of the same object.
+  HRESULT Query(REFIID iid, void** object) const noexcept;
+
  private:
   ComPtr<IDispatch> dispatch_;
 };

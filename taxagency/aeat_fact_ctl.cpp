@@ -24,12 +24,12 @@ struct Method {
   const wchar_t* name;
   DISPID id;
   UINT parameters;
-  std::wstring (*run)(const Arguments& args);
+  std::wstring (*run)(const Arguments& args, const OperationContext& context);
 };
 
 constexpr Method kMethods[] = {
-    {L"FIRMA", 1, 3, [](const Arguments& a) { return Firma(a[0], a[1], a[2]); }},
-    {L"VERIFICA", 2, 2, [](const Arguments& a) { return Verifica(a[0], a[1]); }},
+    {L"FIRMA", 1, 3, [](const Arguments& a, const OperationContext& c) { return Firma(a[0], a[1], a[2], c); }},
+    {L"VERIFICA", 2, 2, [](const Arguments& a, const OperationContext& c) { return Verifica(a[0], a[1], c); }},
 };
 
 // Automation matches member names without regard to case.
@@ -64,11 +64,12 @@ HRESULT ReportError(EXCEPINFO* error, HRESULT code, const char* message) noexcep
   return DISP_E_EXCEPTION;
 }
 
-HRESULT Run(const Method& method, const DISPPARAMS& params, VARIANT* result, UINT* badArgument) {
+HRESULT Run(const Method& method, const DISPPARAMS& params, const OperationContext& context, VARIANT* result,
+            UINT* badArgument) {
   Arguments args;
   const HRESULT hr = ReadTextArguments(params, args, badArgument);
   if (FAILED(hr)) return hr;
-  const std::wstring answer = method.run(args);
+  const std::wstring answer = method.run(args, context);
   if (result) {
     ScopedBstr text(SysAllocStringLen(answer.data(), static_cast<UINT>(answer.size())));
     if (!text) return E_OUTOFMEMORY;
@@ -100,6 +101,7 @@ AeatFactCtl::~AeatFactCtl() {
 IFACEMETHODIMP AeatFactCtl::QueryInterface(REFIID riid, void** object) {
   static const QITAB kInterfaces[] = {
       QITABENT(AeatFactCtl, IDispatch),
+      QITABENT(AeatFactCtl, IAeatFactProgress),
       {nullptr, 0},
   };
   return QISearch(this, kInterfaces, riid, object);
@@ -146,7 +148,7 @@ IFACEMETHODIMP AeatFactCtl::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DIS
   if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
   if (params->cArgs != method->parameters) return DISP_E_BADPARAMCOUNT;
   try {
-    return Run(*method, *params, result, badArgument);
+    return Run(*method, *params, progress_.Context(), result, badArgument);
   } catch (const std::bad_alloc&) {
     return ReportError(error, E_OUTOFMEMORY, "Out of memory");
   } catch (const std::exception& e) {
@@ -154,6 +156,16 @@ IFACEMETHODIMP AeatFactCtl::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DIS
   } catch (...) {
     return ReportError(error, E_UNEXPECTED, "Unexpected error");
   }
+}
+
+IFACEMETHODIMP AeatFactCtl::SetProgressWindow(HWND window, UINT message) {
+  progress_.SetWindow(window, message);
+  return S_OK;
+}
+
+IFACEMETHODIMP AeatFactCtl::SetCancelFlag(const volatile LONG* flag) {
+  progress_.SetCancelFlag(flag);
+  return S_OK;
 }
 
 }  // namespace kwz::taxagency

@@ -3,15 +3,19 @@
 // late-bound methods FIRMA(source, CIF/NIF, destination) and
 // VERIFICA(signed file, destination), each answering the engine's result text
 // as a BSTR. No type library: names are resolved by GetIDsOfNames alone.
+// IAeatFactProgress gives the calls progress messages and a cancel flag.
 
 #include <windows.h>
 #include <oleauto.h>
 
 #include <atomic>
 
+#include "taxagency/aeat_fact_progress.h"
+#include "taxagency/progress_settings.h"
+
 namespace kwz::taxagency {
 
-class AeatFactCtl final : public IDispatch {
+class AeatFactCtl final : public IDispatch, public IAeatFactProgress {
  public:
   // Creates an object and asks it for `riid`; *object is null on failure.
   static HRESULT Create(REFIID riid, void** object) noexcept;
@@ -31,11 +35,16 @@ class AeatFactCtl final : public IDispatch {
   IFACEMETHODIMP Invoke(DISPID id, REFIID riid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* error, UINT* badArgument) override;
 
+  // IAeatFactProgress
+  IFACEMETHODIMP SetProgressWindow(HWND window, UINT message) override;
+  IFACEMETHODIMP SetCancelFlag(const volatile LONG* flag) override;
+
  private:
   AeatFactCtl() noexcept;  // one reference, owned by the creator
   ~AeatFactCtl();
 
   std::atomic<ULONG> references_{1};
+  ProgressSettings progress_;
 };
 
 }  // namespace kwz::taxagency

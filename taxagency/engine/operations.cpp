@@ -15,6 +15,7 @@
 #include "taxagency/format/cms_writer.h"
 #include "taxagency/engine/input_file.h"
 #include "taxagency/engine/network_deadline.h"
+#include "taxagency/engine/progress_meter.h"
 #include "taxagency/engine/replacing_output_file.h"
 #include "taxagency/format/parallel_sha256.h"
 #include "taxagency/format/sha256.h"
@@ -65,8 +66,24 @@ class BufferedOutput {
   Bytes buffer_;
 };
 
+// The input as the progress meter counts it: every piece read is counted,
+// and a cancel between pieces stops the reading.
+class MeteredInput : public ByteSource {
+ public:
+  MeteredInput(ByteSource& input, ProgressMeter& meter) : input_(input), meter_(meter) {}
+  size_t Read(uint8_t* buffer, size_t max) override {
+    const size_t got = input_.Read(buffer, max);
+    meter_.Advance(got);
+    return got;
+  }
+
+ private:
+  ByteSource& input_;
+  ProgressMeter& meter_;
+};
+
 std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNif, const std::wstring& destination,
-                      const OperationContext&) {
+                      const OperationContext& context) {
   CheckSourcePath(source);
   CheckDestinationPath(destination);
   const std::wstring cifNif = NormaliseCifNif(typedCifNif);
@@ -75,6 +92,7 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   PCCERT_CONTEXT cert = signer.certificate.get();
 
   InputFile input(source);
+  ProgressMeter meter(context, input.size());
   SYSTEMTIME now{};
   GetSystemTime(&now);
   const SignerIdentity identity = IdentityOf(cert);
@@ -102,18 +120,23 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
     output.Write(text);
     text.clear();
     total += got;
+    meter.Advance(got);
   }
   if (total != input.size()) throw EngineError(Status::kSourceUnreadable, L"el fichero ha cambiado mientras se firmaba");
   input.Close();
 
   const Sha256Digest contentDigest = sha.Final();
+  meter.StopIfCancelled();  // before the key is asked (a card may want its PIN)
   Bytes signature = signer.key->SignSha256(Sha256::Of(layout.SignedAttributes(contentDigest)));
   if (signature.size() > identity.signatureSize) throw EngineError(Status::kSigningFailed, L"firma de tamaño inesperado");
   signature.insert(signature.begin(), identity.signatureSize - signature.size(), 0);
   encoder.Encode(layout.Tail(contentDigest, signature), text);
   encoder.Finish(text);
   output.Write(text);
+  output.Flush();
+  meter.StopIfCancelled();
   output.Commit();
+  meter.Finish();
   std::wstring detail = DescribeCertificate(cert);
   if (signer.usableMatches > 1) {
     detail += L"; Certificados con clave para ese CIF/NIF: " + std::to_wstring(signer.usableMatches) +
@@ -203,6 +226,8 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   CheckSourcePath(signedFile);
   CheckDestinationPath(destination);
   InputFile input(signedFile);
+  ProgressMeter meter(context, input.size());
+  MeteredInput meteredInput(input, meter);
   ReplacingOutputFile output(destination);
   ChainEnginePreparation engine;
 
@@ -212,7 +237,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   ParallelSha256 sha;
   BufferedOutput content(output);
   const SignedDataParts parts = ReadSignedData(
-      input,
+      meteredInput,
       [&](ByteView piece) {
         sha.Update(piece);
         content.Write(piece);
@@ -236,12 +261,18 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   for (size_t i = 0; i < count; ++i) {
     ForSigner(i, count, nullptr, [&] { signers[i] = CheckSignature(parts.signerInfos[i], parts, contentDigest, carried.get()); });
   }
-  const NetworkDeadline deadline(context.networkTime);
+  // A cancel cuts the downloads short; one under way ends within its own
+  // time limit.
+  const NetworkDeadline deadline(context.networkTime, context.cancel);
   for (size_t i = 0; i < count; ++i) {
     PCCERT_CONTEXT cert = signers[i].certificate.get();
+    meter.StopIfCancelled();
     ForSigner(i, count, cert, [&] { CheckCertificateTrust(cert, carried.get(), engine.Get(), deadline); });
   }
+  output.Flush();
+  meter.StopIfCancelled();
   output.Commit();
+  meter.Finish();
 
   std::wstring detail;
   for (size_t i = 0; i < count; ++i) {
@@ -253,10 +284,18 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   return Answer(Status::kOk, detail);
 }
 
+// The operation's answer. A failure of an operation whose caller has asked
+// it to stop is that stop (a download cut short by the cancel fails as a
+// revocation not checked, say).
 template <typename Operation>
-std::wstring Answering(Operation operation) noexcept {
+std::wstring Answering(const OperationContext& context, Operation operation) noexcept {
   try {
-    return operation();
+    try {
+      return operation();
+    } catch (...) {
+      if (CancelRequested(context)) return Answer(Status::kCancelled, L"");
+      throw;
+    }
   } catch (const EngineError& e) {
     return Answer(e.status(), e.detail());
   } catch (const std::bad_alloc&) {
@@ -275,12 +314,12 @@ std::wstring Answering(Operation operation) noexcept {
 
 std::wstring Firma(const std::wstring& source, const std::wstring& cifNif, const std::wstring& destination,
                    const OperationContext& context) {
-  return Answering([&] { return SignFile(source, cifNif, destination, context); });
+  return Answering(context, [&] { return SignFile(source, cifNif, destination, context); });
 }
 
 std::wstring Verifica(const std::wstring& signedFile, const std::wstring& destination,
                       const OperationContext& context) {
-  return Answering([&] { return VerifyFile(signedFile, destination, context); });
+  return Answering(context, [&] { return VerifyFile(signedFile, destination, context); });
 }
 
 }  // namespace kwz::taxagency

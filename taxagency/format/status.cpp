@@ -58,6 +58,8 @@ const wchar_t* StatusMessage(Status status) {
       return L"El fichero firmado no contiene el certificado del firmante, y sin él no se puede verificar.";
     case Status::kContentMissing:
       return L"El fichero firmado no contiene el documento (es una firma separada del documento).";
+    case Status::kCancelled:
+      return L"Operación cancelada";
     case Status::kInternalError:
       return L"Error interno del componente de firma.";
   }
