@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/component_run.h"
+#include "app/work_progress.h"
 #include "certs/certificate_storage.h"
 #include "certs/short_date_format.h"
 #include "desktop/desktop_services.h"
@@ -49,8 +51,11 @@ struct MainWindowServices {
   // is a failure.
   std::function<intptr_t(const std::string& target)> shellOpen;
   // Creates the tax agency's component for "Firmar" and "Verificar", a fresh
-  // object per operation.
+  // object per operation, on the operation's worker thread.
   std::shared_ptr<signing::TaxAgencyComponentFactory> componentFactory;
+  // How long such an operation runs before its progress row and "Cancelar"
+  // show (short work shows none).
+  UINT progressDelayMs = kProgressDelayMs;
   // The registry, shell and folders the configuration page works on.
   desktop::DesktopServices desktop;
 
@@ -104,6 +109,12 @@ class MainWindow : public widgets::Window {
   void btFirmarClick();
   void btVerificarClick();
   void btVisInfVerClick();
+  void btCancelarClick();
+  // While the component works: the window is asked to close; true lets it
+  // close now.
+  bool FormCloseQuery();
+  // True from the start of a call of the component to the end shown.
+  bool Working() const { return run_ != nullptr; }
   void btAsigExtClick();
   void btDelExtClick();
   void btRegDllClick();
@@ -139,6 +150,7 @@ class MainWindow : public widgets::Window {
   widgets::Edit* eCIF = nullptr;
   widgets::Button* btFirmar = nullptr;
   widgets::ResultBox* mResultFirm = nullptr;
+  WorkProgress* pnProgresoFirm = nullptr;
   widgets::LinkLabel* Label2 = nullptr;
   // Verification page.
   widgets::HeaderBand* JvGradientHeaderPanel4 = nullptr;
@@ -151,6 +163,7 @@ class MainWindow : public widgets::Window {
   widgets::Button* btVerificar = nullptr;
   widgets::Button* btVisInfVer = nullptr;
   widgets::ResultBox* mResultVer = nullptr;
+  WorkProgress* pnProgresoVer = nullptr;
   widgets::LinkLabel* Label1 = nullptr;
   // Configuration page.
   widgets::HeaderBand* JvGradientHeaderPanel1 = nullptr;
@@ -198,6 +211,10 @@ class MainWindow : public widgets::Window {
   void LayOutVerificationPage(int width, int height);
   void LayOutConfigurationPage(int width, int height);
   void OpenAddress(const std::string& address, const std::string& failureMessage);
+  // A call of the component for a page: the page's controls and both
+  // operation buttons are disabled until it ends.
+  void StartComponentRun(signing::Operation operation, RunPage page, signing::ComponentCall call);
+  void EndComponentRun();
 
   MainWindowServices services_;
   std::unique_ptr<certs::CertificateStorage> storage_;
@@ -208,6 +225,9 @@ class MainWindow : public widgets::Window {
   bool quitOnDestroy_ = false;
   bool shown_ = false;
   HWND lastFocus_ = nullptr;  // the focused control when the window was left
+  std::unique_ptr<ComponentRun> run_;  // the call under way, if any
+  HWND focusBeforeRun_ = nullptr;      // the focused control when it started
+  bool closeAfterRun_ = false;         // closing waits for the call's end
 };
 
 }  // namespace kwz::app

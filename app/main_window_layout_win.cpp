@@ -24,6 +24,12 @@ constexpr int kButtonHeight = 30;
 constexpr int kRadioHeight = 40;
 constexpr int kCloseWidth = 86;
 
+// The height a result box gives up to the progress row under it while the
+// row shows (its own WS_VISIBLE: the page may be hidden).
+int RowHeight(const WorkProgress& row) {
+  return (GetWindowLongW(row.hwnd(), GWL_STYLE) & WS_VISIBLE) ? WorkProgress::kHeight + WorkProgress::kGap : 0;
+}
+
 }  // namespace
 
 void MainWindow::CreateFonts() {
@@ -99,6 +105,7 @@ void MainWindow::BuildSigningPage() {
   eCIF = Add<widgets::Edit>(page, widgets::EditArgs{true});
   btFirmar = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kSignButton, KWZ_PNG_TAB_SIGN});
   mResultFirm = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite});
+  pnProgresoFirm = Add<WorkProgress>(page, font);
   Label2 = Add<widgets::LinkLabel>(page, widgets::LabelArgs{kTaxAgencyInfoAddress, 0, widgets::Alignment::kCenter});
 
   for (widgets::Window* control : std::initializer_list<widgets::Window*>{
@@ -116,6 +123,7 @@ void MainWindow::BuildSigningPage() {
   cbCertificados->onChange = [this] { cbCertificadosChange(); };
   eCIF->onKeyPress = [this](char32_t& key) { eCIFKeyPress(key); };
   btFirmar->onClick = [this] { btFirmarClick(); };
+  pnProgresoFirm->onCancel = [this] { btCancelarClick(); };
   Label2->onClick = [this] { Label1Click(*Label2); };
 }
 
@@ -138,6 +146,7 @@ void MainWindow::BuildVerificationPage() {
   btVerificar = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kVerifyButton, KWZ_PNG_TAB_VERIFY});
   btVisInfVer = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kViewButton, KWZ_PNG_VIEW});
   mResultVer = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite});
+  pnProgresoVer = Add<WorkProgress>(page, font);
   Label1 = Add<widgets::LinkLabel>(page, widgets::LabelArgs{kTaxAgencyInfoAddress, 0, widgets::Alignment::kCenter});
 
   for (widgets::Window* control : std::initializer_list<widgets::Window*>{
@@ -153,6 +162,7 @@ void MainWindow::BuildVerificationPage() {
   rgDestino->onClick = [this] { fInfFirmadoChange(); };
   btVerificar->onClick = [this] { btVerificarClick(); };
   btVisInfVer->onClick = [this] { btVisInfVerClick(); };
+  pnProgresoVer->onCancel = [this] { btCancelarClick(); };
   Label1->onClick = [this] { Label1Click(*Label1); };
 }
 
@@ -237,7 +247,9 @@ void MainWindow::LayOutSigningPage(int w, int h) {
   Label3->SetBounds({kIndent, 231, 52, 16});
   eCIF->SetBounds({kIndent + 56, 227, 150, 23});
   btFirmar->SetBounds({w - kIndent - 120, 224, 120, kButtonHeight});
-  mResultFirm->SetBounds({kIndent, 262, inner, h - 262 - 26});
+  const int row = RowHeight(*pnProgresoFirm);
+  mResultFirm->SetBounds({kIndent, 262, inner, h - 262 - 26 - row});
+  pnProgresoFirm->SetBounds({kIndent, h - 26 - WorkProgress::kHeight, inner, WorkProgress::kHeight});
   Label2->SetBounds({kMargin, h - 21, w - 2 * kMargin, 16});
 }
 
@@ -252,7 +264,9 @@ void MainWindow::LayOutVerificationPage(int w, int h) {
   JvGroupHeader3->SetBounds({kMargin, 177, w - 2 * kMargin, kGroupHeight});
   btVerificar->SetBounds({kIndent, 196, 120, kButtonHeight});
   btVisInfVer->SetBounds({kIndent + 128, 196, 120, kButtonHeight});
-  mResultVer->SetBounds({kIndent, 234, inner, h - 234 - 26});
+  const int row = RowHeight(*pnProgresoVer);
+  mResultVer->SetBounds({kIndent, 234, inner, h - 234 - 26 - row});
+  pnProgresoVer->SetBounds({kIndent, h - 26 - WorkProgress::kHeight, inner, WorkProgress::kHeight});
   Label1->SetBounds({kMargin, h - 21, w - 2 * kMargin, 16});
 }
 

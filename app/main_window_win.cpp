@@ -65,6 +65,7 @@ MainWindowServices MainWindowServices::ForThisProcess() {
 MainWindow::MainWindow(MainWindowServices services) : services_(std::move(services)) {}
 
 MainWindow::~MainWindow() {
+  run_.reset();  // a call under way is cancelled and waited for first
   // Children go with their parent window; their objects are freed after.
   if (hwnd()) DestroyWindow(hwnd());
 }
@@ -139,6 +140,22 @@ LRESULT MainWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DROPFILES:
       WMDropFiles(reinterpret_cast<HDROP>(wp));
       return 0;
+    case kWorkStartedMessage:
+      if (run_) run_->Started(wp != 0);
+      return 0;
+    case kWorkProgressMessage:
+      if (run_) run_->Progress(static_cast<int>(wp));
+      return 0;
+    case kWorkFinishedMessage:
+      if (run_) EndComponentRun();
+      return 0;
+    case WM_TIMER:
+      if (wp != kProgressTimer) break;
+      if (run_) run_->Tick();
+      return 0;
+    case WM_CLOSE:
+      if (!FormCloseQuery()) return 0;
+      break;
     case WM_ACTIVATE:
       // The keyboard focus goes back to the control that had it when the
       // window was left (for a message box, say), not to the window itself.
@@ -151,6 +168,7 @@ LRESULT MainWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_DESTROY:
+      run_.reset();  // destroyed by other means than closing: cancel and wait
       if (quitOnDestroy_) PostQuitMessage(0);
       break;
   }
@@ -159,6 +177,7 @@ LRESULT MainWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 void MainWindow::WMDropFiles(HDROP drop) {
   const ScopedDrop finish(drop);
+  if (Working()) return;  // a drop that came before the window stopped taking them
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
     const std::wstring name = DroppedFileName(drop, i);

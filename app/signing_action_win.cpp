@@ -1,11 +1,11 @@
 // MainWindow: "Firmar" on the signing page. Checks the source, the
 // destination and the CIF/NIF, asks before overwriting, and has the tax
-// agency's component sign, reporting in mResultFirm.
+// agency's component sign on a worker while the window goes on, reporting
+// in mResultFirm when it ends.
 
 #include <string>
 
 #include "app/action_checks.h"
-#include "app/component_run.h"
 #include "app/main_window.h"
 
 namespace kwz::app {
@@ -19,6 +19,7 @@ constexpr char kNoCifNif[] = "Falta el CIF/NIF a utilizar!!";
 }  // namespace
 
 void MainWindow::btFirmarClick() {
+  if (Working()) return;  // one operation at a time
   const std::string source = fDocOrigen->FileName();
   const std::string destination = fDocDestino->FileName();
   const std::string cifNif = eCIF->Text();
@@ -28,10 +29,11 @@ void MainWindow::btFirmarClick() {
   Require(!cifNif.empty(), kNoCifNif, eCIF);
   ConfirmOverwrite(destination);
 
-  RunComponentInResultBox(*mResultFirm, signing::Operation::kSigning, *services_.componentFactory,
-                          [&](signing::TaxAgencyComponent& component) {
-                            return component.Firma(source, cifNif, destination);
-                          });
+  StartComponentRun(signing::Operation::kSigning,
+                    {mResultFirm, pnProgresoFirm, {fDocOrigen, rgOpcDoc, fDocDestino, cbCertificados, eCIF}},
+                    [source, cifNif, destination](signing::TaxAgencyComponent& component) {
+                      return component.Firma(source, cifNif, destination);
+                    });
 }
 
 }  // namespace kwz::app

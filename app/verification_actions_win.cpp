@@ -1,7 +1,7 @@
 // MainWindow: "Verificar" and "Visualizar" on the verification page.
 // "Verificar" checks the signed file and the destination, asks before
-// overwriting, and has the tax agency's component verify and extract,
-// reporting in mResultVer. "Visualizar" opens the extracted document with
+// overwriting, and has the tax agency's component verify and extract on a
+// worker while the window goes on, reporting in mResultVer when it ends. "Visualizar" opens the extracted document with
 // the application the system associates with its type, unless that type is
 // one Windows would run: a program that arrived inside a signed file is
 // never started from here.
@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/action_checks.h"
-#include "app/component_run.h"
 #include "app/main_window.h"
 #include "app/main_window_texts.h"
 #include "runtime/win_text.h"
@@ -44,6 +43,7 @@ bool IsRunnable(const std::string& fileName) {
 }  // namespace
 
 void MainWindow::btVerificarClick() {
+  if (Working()) return;  // one operation at a time
   const std::string signedFile = fInfFirmado->FileName();
   const std::string destination = fInfDestino->FileName();
   Require(!signedFile.empty(), kNoSignedFile, &fInfFirmado->edit());
@@ -51,10 +51,11 @@ void MainWindow::btVerificarClick() {
   Require(!destination.empty(), kNoDestination, &fInfDestino->edit());
   ConfirmOverwrite(destination);
 
-  RunComponentInResultBox(*mResultVer, signing::Operation::kVerification, *services_.componentFactory,
-                          [&](signing::TaxAgencyComponent& component) {
-                            return component.Verifica(signedFile, destination);
-                          });
+  StartComponentRun(signing::Operation::kVerification,
+                    {mResultVer, pnProgresoVer, {fInfFirmado, rgDestino, fInfDestino, btVisInfVer}},
+                    [signedFile, destination](signing::TaxAgencyComponent& component) {
+                      return component.Verifica(signedFile, destination);
+                    });
 }
 
 void MainWindow::btVisInfVerClick() {

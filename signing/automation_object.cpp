@@ -113,6 +113,10 @@ AutomationObject AutomationObject::Create(std::string_view progId) {
 
 AutomationObject::AutomationObject(ComPtr<IDispatch> dispatch) noexcept : dispatch_(std::move(dispatch)) {}
 
+HRESULT AutomationObject::Query(REFIID iid, void** object) const noexcept {
+  return dispatch_->QueryInterface(iid, object);
+}
+
 std::string AutomationObject::Call(std::string_view method, const std::vector<std::string_view>& arguments) {
   const std::wstring name = Utf8ToWide(method);
   LPOLESTR names[] = {const_cast<LPOLESTR>(name.c_str())};

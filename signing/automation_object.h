@@ -27,8 +27,8 @@ class AutomationObject {
   // or the result is Null or not text.
   std::string Call(std::string_view method, const std::vector<std::string_view>& arguments);
 
-  // The object itself, borrowed, for asking it for other interfaces.
-  IDispatch* get() const noexcept { return dispatch_.get(); }
+  // The object's QueryInterface: another interface of the same object.
+  HRESULT Query(REFIID iid, void** object) const noexcept;
 
  private:
   ComPtr<IDispatch> dispatch_;

@@ -70,4 +70,27 @@ std::vector<std::string> ProcessErrorLines(Operation operation) {
   return {std::string(TextsOf(operation).processError), Labelled(kCannotCreate, kLibraryFileName)};
 }
 
+std::vector<std::string> EndingLines(Operation operation, const CallOutcome& outcome) {
+  std::vector<std::string> lines;
+  auto append = [&lines](std::vector<std::string> more) { lines.insert(lines.end(), more.begin(), more.end()); };
+  switch (outcome.ending) {
+    case CallOutcome::Ending::kAnswered:
+      append(AnswerLines(operation, outcome.result));
+      lines.push_back(ClosingLine(operation));
+      break;
+    case CallOutcome::Ending::kCallFailed:
+      lines.push_back(ClosingLine(operation));
+      append(ProcessErrorLines(operation));
+      break;
+    case CallOutcome::Ending::kNotCreated:
+      append(ProcessErrorLines(operation));
+      break;
+  }
+  return lines;
+}
+
+Colour EndingColour(const CallOutcome& outcome) {
+  return outcome.ending == CallOutcome::Ending::kAnswered ? AnswerColour(outcome.result) : kFailureColour;
+}
+
 }  // namespace kwz::signing

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "signing/component_call.h"
 #include "signing/component_result.h"
 
 namespace kwz::signing {
@@ -41,5 +42,14 @@ std::string ClosingLine(Operation operation);
 // The two lines for a component that could not be created or whose call
 // failed; the box then turns red.
 std::vector<std::string> ProcessErrorLines(Operation operation);
+
+// Every line written after the waiting line once the operation has ended,
+// in one of the four endings: the answer's two lines and the closing line;
+// the closing line and the two error lines for a failed call; the two error
+// lines alone when the object could not be created.
+std::vector<std::string> EndingLines(Operation operation, const CallOutcome& outcome);
+
+// The answer's colour; red for a call that failed or an object not created.
+Colour EndingColour(const CallOutcome& outcome);
 
 }  // namespace kwz::signing

@@ -2,7 +2,8 @@
 // The seam between the signing and verifying handlers and the tax agency's
 // automation object. The handlers create one object per operation through a
 // factory, make one call and drop it; tests substitute fakes for both.
-// All texts are UTF-8.
+// The factory and the object may be used on a thread other than the
+// window's, one thread per object. All texts are UTF-8.
 
 #include <memory>
 #include <string_view>
@@ -13,6 +14,8 @@ namespace kwz::signing {
 
 inline constexpr std::string_view kProgId = "AEATFACT.AeatFactCtl";
 inline constexpr std::string_view kLibraryFileName = "aeatfact.dll";
+
+struct ProgressWatch;  // signing/progress_watch.h, Windows only
 
 // One object of the component; lives for one operation.
 class TaxAgencyComponent {
@@ -27,6 +30,14 @@ class TaxAgencyComponent {
   // VERIFICA: verifies `signedFile` and writes the document it contains to
   // `destination`. Throws EComponentCallError when the call itself fails.
   virtual ComponentResult Verifica(std::string_view signedFile, std::string_view destination) = 0;
+
+  // Asks the object to post the progress of its next call as `watch` says
+  // and to stop when the watch's flag is set. False when the object cannot
+  // (the default): the call then runs to its end without progress.
+  virtual bool WatchProgress(const ProgressWatch& watch) {
+    static_cast<void>(watch);
+    return false;
+  }
 };
 
 class TaxAgencyComponentFactory {

@@ -26,12 +26,12 @@ struct Method {
   const wchar_t* name;
   DISPID id;
   UINT parameters;
-  std::wstring (*run)(const Arguments& args);
+  std::wstring (*run)(const Arguments& args, const OperationContext& context);
 };
 
 constexpr Method kMethods[] = {
-    {L"FIRMA", 1, 3, [](const Arguments& a) { return Firma(a[0], a[1], a[2]); }},
-    {L"VERIFICA", 2, 2, [](const Arguments& a) { return Verifica(a[0], a[1]); }},
+    {L"FIRMA", 1, 3, [](const Arguments& a, const OperationContext& c) { return Firma(a[0], a[1], a[2], c); }},
+    {L"VERIFICA", 2, 2, [](const Arguments& a, const OperationContext& c) { return Verifica(a[0], a[1], c); }},
 };
 
 // Automation matches member names without regard to case.
@@ -66,11 +66,12 @@ HRESULT ReportError(EXCEPINFO* error, HRESULT code, const char* message) noexcep
   return DISP_E_EXCEPTION;
 }
 
-HRESULT Run(const Method& method, const DISPPARAMS& params, VARIANT* result, UINT* badArgument) {
+HRESULT Run(const Method& method, const DISPPARAMS& params, const OperationContext& context, VARIANT* result,
+            UINT* badArgument) {
   Arguments args;
   const HRESULT hr = ReadTextArguments(params, args, badArgument);
   if (FAILED(hr)) return hr;
-  const std::wstring answer = method.run(args);
+  const std::wstring answer = method.run(args, context);
   if (result) {
     ScopedBstr text(SysAllocStringLen(answer.data(), static_cast<UINT>(answer.size())));
     if (!text) return E_OUTOFMEMORY;
@@ -141,6 +142,7 @@ AeatFactCtl::~AeatFactCtl() {
 IFACEMETHODIMP AeatFactCtl::QueryInterface(REFIID riid, void** object) {
   static const QITAB kInterfaces[] = {
       QITABENT(AeatFactCtl, IDispatch),
+      QITABENT(AeatFactCtl, IAeatFactProgress),
       QITABENT(AeatFactCtl, IAeatFactBatch),
       {nullptr, 0},
   };
@@ -188,7 +190,7 @@ IFACEMETHODIMP AeatFactCtl::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DIS
   if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
   if (params->cArgs != method->parameters) return DISP_E_BADPARAMCOUNT;
   try {
-    return Run(*method, *params, result, badArgument);
+    return Run(*method, *params, progress_.Context(), result, badArgument);
   } catch (const std::bad_alloc&) {
     return ReportError(error, E_OUTOFMEMORY, "Out of memory");
   } catch (const std::exception& e) {
@@ -198,12 +200,22 @@ IFACEMETHODIMP AeatFactCtl::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DIS
   }
 }
 
+IFACEMETHODIMP AeatFactCtl::SetProgressWindow(HWND window, UINT message) {
+  progress_.SetWindow(window, message);
+  return S_OK;
+}
+
+IFACEMETHODIMP AeatFactCtl::SetCancelFlag(const volatile LONG* flag) {
+  progress_.SetCancelFlag(flag);
+  return S_OK;
+}
+
 IFACEMETHODIMP AeatFactCtl::Sign(BSTR source, BSTR cifNif, BSTR destination, IAeatFactBatchProgress* progress,
                                  BSTR* answer) {
   return BatchCall(answer, [&] {
     if (!session_) session_ = std::make_unique<OperationSession>();
     signers_.clear();
-    OperationContext context;
+    OperationContext context = progress_.Context();  // IAeatFactProgress holds here too
     context.session = session_.get();
     context.signerDetails = &signers_;
     context.inputRead = Observer(progress);
@@ -218,7 +230,7 @@ IFACEMETHODIMP AeatFactCtl::Verify(BSTR signedFile, BSTR destination, BSTR expec
   return BatchCall(answer, [&] {
     if (!session_) session_ = std::make_unique<OperationSession>();
     signers_.clear();
-    OperationContext context;
+    OperationContext context = progress_.Context();  // IAeatFactProgress holds here too
     context.session = session_.get();
     context.expectedSigner = Text(expectedCifNif);
     context.signerDetails = &signers_;

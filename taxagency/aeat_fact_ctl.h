@@ -3,6 +3,7 @@
 // late-bound methods FIRMA(source, CIF/NIF, destination) and
 // VERIFICA(signed file, destination), each answering the engine's result text
 // as a BSTR. No type library: names are resolved by GetIDsOfNames alone.
+// IAeatFactProgress gives the calls progress messages and a cancel flag.
 // Batches go through IAeatFactBatch (aeat_fact_batch.h), whose calls share
 // what the object keeps between them; FIRMA and VERIFICA keep nothing.
 
@@ -14,13 +15,15 @@
 #include <vector>
 
 #include "taxagency/aeat_fact_batch.h"
+#include "taxagency/aeat_fact_progress.h"
 #include "taxagency/engine/signer_details.h"
+#include "taxagency/progress_settings.h"
 
 namespace kwz::taxagency {
 
 class OperationSession;
 
-class AeatFactCtl final : public IDispatch, public IAeatFactBatch {
+class AeatFactCtl final : public IDispatch, public IAeatFactProgress, public IAeatFactBatch {
  public:
   // Creates an object and asks it for `riid`; *object is null on failure.
   static HRESULT Create(REFIID riid, void** object) noexcept;
@@ -40,6 +43,10 @@ class AeatFactCtl final : public IDispatch, public IAeatFactBatch {
   IFACEMETHODIMP Invoke(DISPID id, REFIID riid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* error, UINT* badArgument) override;
 
+  // IAeatFactProgress
+  IFACEMETHODIMP SetProgressWindow(HWND window, UINT message) override;
+  IFACEMETHODIMP SetCancelFlag(const volatile LONG* flag) override;
+
   // IAeatFactBatch
   IFACEMETHODIMP Sign(BSTR source, BSTR cifNif, BSTR destination, IAeatFactBatchProgress* progress,
                       BSTR* answer) override;
@@ -53,6 +60,7 @@ class AeatFactCtl final : public IDispatch, public IAeatFactBatch {
   ~AeatFactCtl();
 
   std::atomic<ULONG> references_{1};
+  ProgressSettings progress_;
   std::unique_ptr<OperationSession> session_;  // made by the first batch call
   std::vector<SignerDetails> signers_;         // of the last batch call
 };

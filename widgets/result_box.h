@@ -23,6 +23,8 @@ class ResultBox : public Window {
   std::vector<std::string> Lines() const;
   // Adds a line at the end.
   void AppendLine(std::string_view line);
+  // Adds lines at the end, with one change of the text.
+  void AppendLines(const std::vector<std::string>& lines);
   void Clear();
   void SetBackground(COLORREF color);
   COLORREF Background() const { return background_; }

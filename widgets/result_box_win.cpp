@@ -31,10 +31,14 @@ std::vector<std::string> ResultBox::Lines() const {
   return lines;
 }
 
-void ResultBox::AppendLine(std::string_view line) {
+void ResultBox::AppendLine(std::string_view line) { AppendLines({std::string(line)}); }
+
+void ResultBox::AppendLines(const std::vector<std::string>& lines) {
   std::string text = Text();
-  if (!text.empty()) text += "\r\n";
-  text += line;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += "\r\n";
+    text += line;
+  }
   SetText(text);
   SendMessageW(hwnd(), EM_SETSEL, static_cast<WPARAM>(-1), -1);
   SendMessageW(hwnd(), EM_SCROLLCARET, 0, 0);

@@ -42,7 +42,11 @@ class Window {
   int ClientHeight() const;
   void Show(bool visible);
   bool IsVisible() const;
+  // Enables or disables the control and every control inside it (a file
+  // field's text and button, a radio group's items), so that none of them
+  // takes the mouse, the keyboard or the focus, and each looks it.
   void SetEnabled(bool enabled);
+  bool IsEnabled() const;
   void Focus();
   bool HasFocus() const;
   void SetFont(HFONT font);

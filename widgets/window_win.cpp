@@ -189,7 +189,18 @@ int Window::ClientHeight() const {
 
 void Window::Show(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
 bool Window::IsVisible() const { return IsWindowVisible(hwnd_) != FALSE; }
-void Window::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
+void Window::SetEnabled(bool enabled) {
+  EnableWindow(hwnd_, enabled);
+  EnumChildWindows(
+      hwnd_,
+      [](HWND child, LPARAM enable) -> BOOL {
+        EnableWindow(child, static_cast<BOOL>(enable));
+        return TRUE;
+      },
+      enabled);
+}
+
+bool Window::IsEnabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
 void Window::Focus() { SetFocus(hwnd_); }
 bool Window::HasFocus() const { return GetFocus() == hwnd_; }
 void Window::SetFont(HFONT font) { SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }

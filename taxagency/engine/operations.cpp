@@ -17,6 +17,7 @@
 #include "taxagency/engine/input_file.h"
 #include "taxagency/engine/network_deadline.h"
 #include "taxagency/engine/operation_session.h"
+#include "taxagency/engine/progress_meter.h"
 #include "taxagency/engine/replacing_output_file.h"
 #include "taxagency/format/parallel_sha256.h"
 #include "taxagency/format/sha256.h"
@@ -60,6 +61,22 @@ class BufferedOutput {
   Bytes buffer_;
 };
 
+// The input as the progress meter counts it: every piece read is counted,
+// and a cancel between pieces stops the reading.
+class MeteredInput : public ByteSource {
+ public:
+  MeteredInput(ByteSource& input, ProgressMeter& meter) : input_(input), meter_(meter) {}
+  size_t Read(uint8_t* buffer, size_t max) override {
+    const size_t got = input_.Read(buffer, max);
+    meter_.Advance(got);
+    return got;
+  }
+
+ private:
+  ByteSource& input_;
+  ProgressMeter& meter_;
+};
+
 std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNif, const std::wstring& destination,
                       const OperationContext& context) {
   CheckSourcePath(source);
@@ -74,6 +91,7 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   PCCERT_CONTEXT cert = signer.certificate.get();
 
   InputFile input(source);
+  ProgressMeter meter(context, input.size());
   SYSTEMTIME now{};
   GetSystemTime(&now);
   const UtcTime signingTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
@@ -102,11 +120,13 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
     output.Write(text);
     text.clear();
     total += got;
+    meter.Advance(got);
   }
   if (total != input.size()) throw EngineError(Status::kSourceUnreadable, L"el fichero ha cambiado mientras se firmaba");
   input.Close();
 
   const Sha256Digest contentDigest = sha.Final();
+  meter.StopIfCancelled();  // before the key is asked (a card may want its PIN)
   Bytes signature;
   try {
     signature = signer.key->SignSha256(Sha256::Of(layout.SignedAttributes(contentDigest)));
@@ -120,6 +140,8 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   encoder.Encode(layout.Tail(contentDigest, signature), text);
   encoder.Finish(text);
   output.Write(text);
+  output.Flush();
+  meter.StopIfCancelled();
   if (context.signerDetails) {
     SignerDetails details = DetailsOf(cert);
     details.hasSigningTime = true;
@@ -127,6 +149,7 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
     context.signerDetails->assign(1, details);
   }
   output.Commit();
+  meter.Finish();
   std::wstring detail = DescribeCertificate(cert);
   if (signer.usableMatches > 1) {
     detail += L"; Certificados con clave para ese CIF/NIF: " + std::to_wstring(signer.usableMatches) +
@@ -233,6 +256,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   CheckSourcePath(signedFile);
   CheckDestinationPath(destination);
   InputFile input(signedFile);
+  ProgressMeter meter(context, input.size());
   ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr);
   TrustCache* cache = context.session ? &context.session->trust() : nullptr;
   std::optional<ChainEnginePreparation> ownEngine;
@@ -249,8 +273,9 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   const size_t chunk = PieceSizeFor(input.size());
   BufferedOutput content(output, chunk);
   ObservedSource reading(input, input.size(), context.inputRead);
+  MeteredInput meteredInput(reading, meter);
   const SignedDataParts parts = ReadSignedData(
-      reading,
+      meteredInput,
       [&](ByteView piece) {
         sha.Update(piece);
         content.Write(piece);
@@ -277,10 +302,13 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
     });
   }
   if (!context.expectedSigner.empty()) CheckExpectedSigner(signers, context.expectedSigner);
-  const NetworkDeadline deadline(context.networkTime);
+  // A cancel cuts the downloads short; one under way ends within its own
+  // time limit.
+  const NetworkDeadline deadline(context.networkTime, context.cancel);
   const HCERTCHAINENGINE engine = cache ? cache->Engine() : ownEngine->Get();
   for (size_t i = 0; i < count; ++i) {
     PCCERT_CONTEXT cert = signers[i].certificate.get();
+    meter.StopIfCancelled();
     ForSigner(i, count, cert, [&] { CheckCertificateTrust(cert, carried.get(), engine, deadline, cache); });
   }
   if (context.signerDetails) {
@@ -292,7 +320,10 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
       context.signerDetails->push_back(std::move(details));
     }
   }
+  output.Flush();
+  meter.StopIfCancelled();
   output.Commit();
+  meter.Finish();
 
   std::wstring detail;
   for (size_t i = 0; i < count; ++i) {
@@ -304,10 +335,18 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   return Answer(Status::kOk, detail);
 }
 
+// The operation's answer. A failure of an operation whose caller has asked
+// it to stop is that stop (a download cut short by the cancel fails as a
+// revocation not checked, say).
 template <typename Operation>
-std::wstring Answering(Operation operation) noexcept {
+std::wstring Answering(const OperationContext& context, Operation operation) noexcept {
   try {
-    return operation();
+    try {
+      return operation();
+    } catch (...) {
+      if (CancelRequested(context)) return Answer(Status::kCancelled, L"");
+      throw;
+    }
   } catch (const EngineError& e) {
     return Answer(e.status(), e.detail());
   } catch (const std::bad_alloc&) {
@@ -326,12 +365,12 @@ std::wstring Answering(Operation operation) noexcept {
 
 std::wstring Firma(const std::wstring& source, const std::wstring& cifNif, const std::wstring& destination,
                    const OperationContext& context) {
-  return Answering([&] { return SignFile(source, cifNif, destination, context); });
+  return Answering(context, [&] { return SignFile(source, cifNif, destination, context); });
 }
 
 std::wstring Verifica(const std::wstring& signedFile, const std::wstring& destination,
                       const OperationContext& context) {
-  return Answering([&] { return VerifyFile(signedFile, destination, context); });
+  return Answering(context, [&] { return VerifyFile(signedFile, destination, context); });
 }
 
 }  // namespace kwz::taxagency

@@ -22,6 +22,15 @@ struct OperationContext {
   // The longest total wait for the network in one verification: the answer
   // comes well within half a minute even when every server keeps silent.
   std::chrono::milliseconds networkTime{20000};
+  // Told the share of the operation done, in whole percent, on the
+  // operation's thread: 0 once the input is open, then each new value as
+  // the input's bytes go through, 100 only once the operation has
+  // succeeded. Empty: nobody listens.
+  std::function<void(int percent)> progress;
+  // Asked between pieces of work, from the operation's thread: once it
+  // answers true the operation stops, writes nothing, leaves an existing
+  // destination as it was and answers kCancelled. Empty: never.
+  std::function<bool()> cancel;
   // Kept between the operations of one caller, a batch: chains and CRLs,
   // signing certificates with their keys, cleared folders. Borrowed; none
   // by default, so every operation starts afresh.

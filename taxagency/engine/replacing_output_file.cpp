@@ -163,6 +163,10 @@ void ReplacingOutputFile::Write(std::span<const uint8_t> data) {
   }
 }
 
+void ReplacingOutputFile::Flush() {
+  if (!FlushFileBuffers(file_.get())) Fail();
+}
+
 void ReplacingOutputFile::Commit() {
   // On disk before it takes the destination's place, so that a power cut
   // cannot leave a destination with missing data.

@@ -44,6 +44,10 @@ class ReplacingOutputFile {
   void Write(std::span<const char> text) {
     Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
+  // Flushes the temporary file to disk, which takes a while for a large
+  // file, so that a caller can still look for a cancel before Commit.
+  // Throws kDestinationUnwritable.
+  void Flush();
   // Flushes the temporary file to disk, closes it and puts it in the
   // destination's place. Throws kDestinationUnwritable; the destination is
   // then untouched.

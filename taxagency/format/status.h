@@ -30,6 +30,7 @@ enum class Status {
   kRevocationNotChecked = 27,
   kSignerCertificateMissing = 28,
   kContentMissing = 29,
+  kCancelled = 30,
   kUnexpectedSigner = 31,
   kInternalError = 99,
 };

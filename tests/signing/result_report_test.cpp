@@ -69,6 +69,51 @@ TEST(ResultReportTest, FixedLines) {
   }
 }
 
+// The four endings of a call, and a cancelled call, which the component
+// answers like any other refusal.
+TEST(ResultReportTest, EndingLinesAndColour) {
+  using Ending = CallOutcome::Ending;
+  const std::string cannotCreate =
+      "No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero \"aeatfact.dll\"";
+  struct Case {
+    const char* name;
+    Operation operation;
+    Ending ending;
+    const char* answer;
+    Lines lines;
+    Colour colour;
+  };
+  const Case cases[] = {
+      {"signed", Operation::kSigning, Ending::kAnswered, "00CIF B12345674",
+       {"El fichero se ha firmado de forma correcta.", "Datos del certificado: \"CIF B12345674\"",
+        "Fin del proceso de firma"},
+       kSuccessColour},
+      {"signing cancelled", Operation::kSigning, Ending::kAnswered, "30Operación cancelada",
+       {"Error en firma código \"30\"", "Error \"Operación cancelada\"", "Fin del proceso de firma"}, kFailureColour},
+      {"signing call failed", Operation::kSigning, Ending::kCallFailed, "",
+       {"Fin del proceso de firma", "Error en el proceso de firma", cannotCreate}, kFailureColour},
+      {"signing object not created", Operation::kSigning, Ending::kNotCreated, "",
+       {"Error en el proceso de firma", cannotCreate}, kFailureColour},
+      {"verified", Operation::kVerification, Ending::kAnswered, "00NIF 12345678Z",
+       {"La verificación del fichero es correcta", "Datos del firmante: \"NIF 12345678Z\"",
+        "Fin del proceso de verificación"},
+       kSuccessColour},
+      {"verification cancelled", Operation::kVerification, Ending::kAnswered, "30Operación cancelada",
+       {"Error en verificación código \"30\"", "Error \"Operación cancelada\"", "Fin del proceso de verificación"},
+       kFailureColour},
+      {"verification call failed", Operation::kVerification, Ending::kCallFailed, "",
+       {"Fin del proceso de verificación", "Error en el proceso de verificación", cannotCreate}, kFailureColour},
+      {"verification object not created", Operation::kVerification, Ending::kNotCreated, "",
+       {"Error en el proceso de verificación", cannotCreate}, kFailureColour},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CallOutcome outcome{c.ending, ComponentResult::FromText(c.answer)};
+    EXPECT_EQ(EndingLines(c.operation, outcome), c.lines);
+    EXPECT_EQ(EndingColour(outcome), c.colour);
+  }
+}
+
 TEST(ResultReportTest, Colours) {
   EXPECT_EQ(kWorkingColour, (Colour{255, 255, 255}));
   EXPECT_EQ(kSuccessColour, (Colour{210, 255, 210}));

@@ -15,6 +15,7 @@
 
 #include "runtime/scoped_win.h"
 #include "taxagency/aeat_fact_batch.h"
+#include "taxagency/aeat_fact_progress.h"
 #include "taxagency/class_id.h"
 #include "taxagency/engine/operations.h"
 #include "tests/taxagency/aeatfact_library.h"
@@ -179,9 +180,15 @@ void SetText(VARIANT& v, const wchar_t* text) {
   V_BSTR(&v) = SysAllocString(text);
 }
 
-TEST_F(RegisteredAeatfactTest, AnswersIDispatchOnlyWithoutTypeInformation) {
+TEST_F(RegisteredAeatfactTest, AnswersItsInterfacesOnlyWithoutTypeInformation) {
   ComPtr<IUnknown> unknown;
   EXPECT_EQ(object_->QueryInterface(IID_IUnknown, unknown.put_void()), S_OK);
+  // The progress interface is the same object: its IUnknown is the one above.
+  ComPtr<IAeatFactProgress> progress;
+  ASSERT_EQ(object_->QueryInterface(__uuidof(IAeatFactProgress), progress.put_void()), S_OK);
+  ComPtr<IUnknown> again;
+  EXPECT_EQ(progress->QueryInterface(IID_IUnknown, again.put_void()), S_OK);
+  EXPECT_EQ(again.get(), unknown.get());
   ComPtr<IClassFactory> factory;
   EXPECT_EQ(object_->QueryInterface(IID_IClassFactory, factory.put_void()), E_NOINTERFACE);
   EXPECT_FALSE(factory);

@@ -72,7 +72,7 @@ class ProgressSink final : public IAeatFactBatchProgress {
 BatchComponent BatchComponent::Create() { return BatchComponent(signing::AutomationObject::Create(signing::kProgId)); }
 
 BatchComponent::BatchComponent(signing::AutomationObject object) : object_(std::move(object)) {
-  if (FAILED(object_.get()->QueryInterface(__uuidof(IAeatFactBatch), batch_.put_void()))) batch_.reset();
+  if (FAILED(object_.Query(__uuidof(IAeatFactBatch), batch_.put_void()))) batch_.reset();
 }
 
 FileOutcome BatchComponent::FromBatch(HRESULT hr, ScopedBstr answer) {
