@@ -160,17 +160,20 @@ void ReplacingOutputFile::Write(std::span<const uint8_t> data) {
     DWORD written = 0;
     if (!WriteFile(file_.get(), data.data(), want, &written, nullptr) || written == 0) Fail();
     data = data.subspan(written);
+    flushed_ = false;
   }
 }
 
 void ReplacingOutputFile::Flush() {
   if (!FlushFileBuffers(file_.get())) Fail();
+  flushed_ = true;
 }
 
 void ReplacingOutputFile::Commit() {
   // On disk before it takes the destination's place, so that a power cut
-  // cannot leave a destination with missing data.
-  if (!FlushFileBuffers(file_.get())) Fail();
+  // cannot leave a destination with missing data (once is enough: a second
+  // flush costs a journal commit per file, which a batch feels).
+  if (!flushed_) Flush();
   if (deleteOnClose_ && !SetDeleteOnClose(file_.get(), false)) Fail();
   deleteOnClose_ = false;
   // Visible from here on; through the handle, which saves looking the name

@@ -62,6 +62,7 @@ class ReplacingOutputFile {
   std::wstring temporary_;    // likewise
   ScopedFile file_;
   bool deleteOnClose_ = false;
+  bool flushed_ = false;  // on disk, nothing written since
   bool committed_ = false;
 };
 
