@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <exception>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "runtime/scoped_win.h"
 #include "runtime/win_text.h"
 #include "taxagency/class_id.h"
+#include "taxagency/engine/operation_session.h"
 #include "taxagency/engine/operations.h"
 #include "taxagency/module.h"
 #include "taxagency/text_arguments.h"
@@ -80,6 +82,45 @@ HRESULT Run(const Method& method, const DISPPARAMS& params, const OperationConte
   return S_OK;
 }
 
+std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+HRESULT Answer(const std::wstring& text, BSTR* answer) {
+  *answer = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *answer ? S_OK : E_OUTOFMEMORY;
+}
+
+// The progress sink as the engine's observer of the input read.
+std::function<void(uint64_t, uint64_t)> Observer(IAeatFactBatchProgress* progress) {
+  if (!progress) return {};
+  return [progress](uint64_t done, uint64_t total) { progress->OnInputRead(done, total); };
+}
+
+std::wstring FieldText(const SignerDetails& signer, SignerField field) {
+  switch (field) {
+    case SignerField::kName: return signer.name;
+    case SignerField::kCifNif: return signer.cifNif;
+    case SignerField::kIssuer: return signer.issuer;
+    case SignerField::kSerialNumber: return signer.serialNumber;
+    case SignerField::kValidUntil: return FormatIsoDate(signer.validUntil);
+    case SignerField::kSigningTime: return signer.hasSigningTime ? FormatIsoDateTime(signer.signingTime) : L"";
+  }
+  return {};
+}
+
+// Runs a batch call: arguments checked, every exception turned into a code.
+template <typename Call>
+HRESULT BatchCall(BSTR* out, Call call) noexcept {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
 }  // namespace
 
 HRESULT AeatFactCtl::Create(REFIID riid, void** object) noexcept {
@@ -102,6 +143,7 @@ IFACEMETHODIMP AeatFactCtl::QueryInterface(REFIID riid, void** object) {
   static const QITAB kInterfaces[] = {
       QITABENT(AeatFactCtl, IDispatch),
       QITABENT(AeatFactCtl, IAeatFactProgress),
+      QITABENT(AeatFactCtl, IAeatFactBatch),
       {nullptr, 0},
   };
   return QISearch(this, kInterfaces, riid, object);
@@ -166,6 +208,50 @@ IFACEMETHODIMP AeatFactCtl::SetProgressWindow(HWND window, UINT message) {
 IFACEMETHODIMP AeatFactCtl::SetCancelFlag(const volatile LONG* flag) {
   progress_.SetCancelFlag(flag);
   return S_OK;
+}
+
+IFACEMETHODIMP AeatFactCtl::Sign(BSTR source, BSTR cifNif, BSTR destination, IAeatFactBatchProgress* progress,
+                                 BSTR* answer) {
+  return BatchCall(answer, [&] {
+    if (!session_) session_ = std::make_unique<OperationSession>();
+    signers_.clear();
+    OperationContext context = progress_.Context();  // IAeatFactProgress holds here too
+    context.session = session_.get();
+    context.signerDetails = &signers_;
+    context.inputRead = Observer(progress);
+    const std::wstring text = Firma(Text(source), Text(cifNif), Text(destination), context);
+    if (text.compare(0, 2, L"00") != 0) signers_.clear();
+    return Answer(text, answer);
+  });
+}
+
+IFACEMETHODIMP AeatFactCtl::Verify(BSTR signedFile, BSTR destination, BSTR expectedCifNif,
+                                   IAeatFactBatchProgress* progress, BSTR* answer) {
+  return BatchCall(answer, [&] {
+    if (!session_) session_ = std::make_unique<OperationSession>();
+    signers_.clear();
+    OperationContext context = progress_.Context();  // IAeatFactProgress holds here too
+    context.session = session_.get();
+    context.expectedSigner = Text(expectedCifNif);
+    context.signerDetails = &signers_;
+    context.inputRead = Observer(progress);
+    const std::wstring text = Verifica(Text(signedFile), Text(destination), context);
+    if (text.compare(0, 2, L"00") != 0) signers_.clear();
+    return Answer(text, answer);
+  });
+}
+
+IFACEMETHODIMP AeatFactCtl::GetSignerCount(ULONG* count) {
+  if (!count) return E_POINTER;
+  *count = static_cast<ULONG>(signers_.size());
+  return S_OK;
+}
+
+IFACEMETHODIMP AeatFactCtl::GetSignerField(ULONG index, ULONG field, BSTR* value) {
+  return BatchCall(value, [&] {
+    if (index >= signers_.size() || field > static_cast<ULONG>(SignerField::kSigningTime)) return E_INVALIDARG;
+    return Answer(FieldText(signers_[index], static_cast<SignerField>(field)), value);
+  });
 }
 
 }  // namespace kwz::taxagency

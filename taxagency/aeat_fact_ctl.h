@@ -4,18 +4,26 @@
 // VERIFICA(signed file, destination), each answering the engine's result text
 // as a BSTR. No type library: names are resolved by GetIDsOfNames alone.
 // IAeatFactProgress gives the calls progress messages and a cancel flag.
+// Batches go through IAeatFactBatch (aeat_fact_batch.h), whose calls share
+// what the object keeps between them; FIRMA and VERIFICA keep nothing.
 
 #include <windows.h>
 #include <oleauto.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
+#include "taxagency/aeat_fact_batch.h"
 #include "taxagency/aeat_fact_progress.h"
+#include "taxagency/engine/signer_details.h"
 #include "taxagency/progress_settings.h"
 
 namespace kwz::taxagency {
 
-class AeatFactCtl final : public IDispatch, public IAeatFactProgress {
+class OperationSession;
+
+class AeatFactCtl final : public IDispatch, public IAeatFactProgress, public IAeatFactBatch {
  public:
   // Creates an object and asks it for `riid`; *object is null on failure.
   static HRESULT Create(REFIID riid, void** object) noexcept;
@@ -39,12 +47,22 @@ class AeatFactCtl final : public IDispatch, public IAeatFactProgress {
   IFACEMETHODIMP SetProgressWindow(HWND window, UINT message) override;
   IFACEMETHODIMP SetCancelFlag(const volatile LONG* flag) override;
 
+  // IAeatFactBatch
+  IFACEMETHODIMP Sign(BSTR source, BSTR cifNif, BSTR destination, IAeatFactBatchProgress* progress,
+                      BSTR* answer) override;
+  IFACEMETHODIMP Verify(BSTR signedFile, BSTR destination, BSTR expectedCifNif, IAeatFactBatchProgress* progress,
+                        BSTR* answer) override;
+  IFACEMETHODIMP GetSignerCount(ULONG* count) override;
+  IFACEMETHODIMP GetSignerField(ULONG index, ULONG field, BSTR* value) override;
+
  private:
   AeatFactCtl() noexcept;  // one reference, owned by the creator
   ~AeatFactCtl();
 
   std::atomic<ULONG> references_{1};
   ProgressSettings progress_;
+  std::unique_ptr<OperationSession> session_;  // made by the first batch call
+  std::vector<SignerDetails> signers_;         // of the last batch call
 };
 
 }  // namespace kwz::taxagency

@@ -18,3 +18,9 @@ if [ -f "$root/build/win64/bin/startup_bench.exe" ]; then
   echo "=== startup_bench (Wine)"
   "$root/bench/startup_win/run-startup-bench.sh" "$root/build/win64"
 fi
+# kwz-cli batches of 1,000 small files next to loops of openssl processes,
+# and the floor of Wine's RSA signing (win64 build, under Wine).
+if [ -f "$root/build/win64/bin/kwz-cli.exe" ] && [ -f "$root/build/win64/bin/sign_floor.exe" ]; then
+  echo "=== kwz-cli batches (Wine)"
+  "$root/bench/kwz_cli_win/run-cli-bench.sh" "$root/build/win64"
+fi

@@ -174,16 +174,28 @@ std::vector<Bytes> IssuerCertificates(PCCERT_CONTEXT cert) {
   return issuers;
 }
 
-std::wstring FormatDate(const FILETIME& time, bool withTime) {
+UtcTime ToUtcTime(const FILETIME& time) {
   SYSTEMTIME t{};
   FileTimeToSystemTime(&time, &t);
-  return FormatUtcTime(UtcTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}, withTime);
+  return UtcTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+std::wstring FormatDate(const FILETIME& time, bool withTime) { return FormatUtcTime(ToUtcTime(time), withTime); }
+
+SignerDetails DetailsOf(PCCERT_CONTEXT cert) {
+  SignerDetails details;
+  details.name = Trim(SubjectAttribute(cert, szOID_COMMON_NAME));
+  details.cifNif = CifNifOf(cert);
+  details.issuer = IssuerCommonName(cert);
+  details.serialNumber = Hex(cert->pCertInfo->SerialNumber);
+  details.validUntil = ToUtcTime(cert->pCertInfo->NotAfter);
+  return details;
 }
 
 std::wstring DescribeCertificate(PCCERT_CONTEXT cert) {
-  return L"Titular: " + Trim(SubjectAttribute(cert, szOID_COMMON_NAME)) + L"; CIF/NIF: " + CifNifOf(cert) +
-         L"; Emisor: " + IssuerCommonName(cert) + L"; Válido hasta: " + FormatDate(cert->pCertInfo->NotAfter, false) +
-         L"; Número de serie: " + Hex(cert->pCertInfo->SerialNumber);
+  const SignerDetails d = DetailsOf(cert);
+  return L"Titular: " + d.name + L"; CIF/NIF: " + d.cifNif + L"; Emisor: " + d.issuer + L"; Válido hasta: " +
+         FormatUtcTime(d.validUntil, false) + L"; Número de serie: " + d.serialNumber;
 }
 
 }  // namespace kwz::taxagency

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
-#include "taxagency/format/der.h"
+#include "taxagency/engine/signer_details.h"
 #include "taxagency/engine/signing_key.h"
+#include "taxagency/format/der.h"
 
 namespace kwz::taxagency {
 
@@ -55,8 +56,15 @@ SigningCertificate FindSigningCertificate(const std::wstring& cifNif);
 // from the nearest up, without the self-signed root.
 std::vector<Bytes> IssuerCertificates(PCCERT_CONTEXT cert);
 
+// The certificate's holder, CIF/NIF, issuer, serial number and expiry
+// (no signing time).
+SignerDetails DetailsOf(PCCERT_CONTEXT cert);
+
 // "Titular: ...; CIF/NIF: ...; Emisor: ...; Válido hasta: dd/mm/aaaa; Número de serie: ..."
 std::wstring DescribeCertificate(PCCERT_CONTEXT cert);
+
+// `time` as UtcTime, to the second.
+UtcTime ToUtcTime(const FILETIME& time);
 
 // "dd/mm/aaaa" (and " hh:mm:ss UTC" with `withTime`).
 std::wstring FormatDate(const FILETIME& time, bool withTime);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "taxagency/format/cms_writer.h"
 #include "taxagency/engine/input_file.h"
 #include "taxagency/engine/network_deadline.h"
+#include "taxagency/engine/operation_session.h"
 #include "taxagency/engine/progress_meter.h"
 #include "taxagency/engine/replacing_output_file.h"
 #include "taxagency/format/parallel_sha256.h"
@@ -29,28 +31,20 @@ constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
 bool Equal(ByteView a, ByteView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
-SignerIdentity IdentityOf(PCCERT_CONTEXT cert) {
-  SignerIdentity identity;
-  identity.certificate.assign(cert->pbCertEncoded, cert->pbCertEncoded + cert->cbCertEncoded);
-  identity.chain = IssuerCertificates(cert);
-  const CERT_NAME_BLOB& issuer = cert->pCertInfo->Issuer;
-  identity.issuer.assign(issuer.pbData, issuer.pbData + issuer.cbData);
-  const CRYPT_INTEGER_BLOB& serial = cert->pCertInfo->SerialNumber;  // little-endian
-  identity.serialNumber.assign(serial.pbData, serial.pbData + serial.cbData);
-  std::reverse(identity.serialNumber.begin(), identity.serialNumber.end());
-  const DWORD bits = CertGetPublicKeyLength(X509_ASN_ENCODING, &cert->pCertInfo->SubjectPublicKeyInfo);
-  if (bits == 0) throw EngineError(Status::kSigningFailed, L"clave pública ilegible");
-  identity.signatureSize = (bits + 7) / 8;
-  return identity;
-}
+// The size of the pieces a file of `size` bytes is read and written in:
+// kIoChunk for a large file, less for a small one, whose buffers would
+// otherwise cost more to allocate and clear than the work itself.
+size_t PieceSizeFor(uint64_t size) { return static_cast<size_t>(std::clamp<uint64_t>(size, 16 << 10, kIoChunk)); }
 
 // Output written in large pieces whatever the size of the pieces given.
 class BufferedOutput {
  public:
-  explicit BufferedOutput(ReplacingOutputFile& file) : file_(file) { buffer_.reserve(kIoChunk); }
+  BufferedOutput(ReplacingOutputFile& file, size_t capacity) : file_(file), capacity_(capacity) {
+    buffer_.reserve(capacity);
+  }
   void Write(ByteView data) {
-    if (buffer_.size() + data.size() > kIoChunk) Flush();
-    if (data.size() >= kIoChunk / 2) {
+    if (buffer_.size() + data.size() > capacity_) Flush();
+    if (data.size() >= capacity_ / 2) {
       file_.Write(data);
     } else {
       buffer_.insert(buffer_.end(), data.begin(), data.end());
@@ -63,6 +57,7 @@ class BufferedOutput {
 
  private:
   ReplacingOutputFile& file_;
+  size_t capacity_;
   Bytes buffer_;
 };
 
@@ -88,31 +83,36 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   CheckDestinationPath(destination);
   const std::wstring cifNif = NormaliseCifNif(typedCifNif);
   if (cifNif.empty()) throw EngineError(Status::kCifNifMissing);
-  SigningCertificate signer = FindSigningCertificate(cifNif);
+  std::optional<PreparedSigner> own;
+  PreparedSigner& prepared =
+      context.session ? context.session->signers().Find(cifNif) : own.emplace(PrepareSigner(cifNif));
+  SigningCertificate& signer = prepared.signing;
+  const SignerIdentity& identity = prepared.identity;
   PCCERT_CONTEXT cert = signer.certificate.get();
 
   InputFile input(source);
   ProgressMeter meter(context, input.size());
   SYSTEMTIME now{};
   GetSystemTime(&now);
-  const SignerIdentity identity = IdentityOf(cert);
-  const CmsSignedDataWriter layout(identity, input.size(),
-                                   UtcTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
-  ReplacingOutputFile output(destination);
+  const UtcTime signingTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+  const CmsSignedDataWriter layout(identity, input.size(), signingTime);
+  ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr);
 
   // One pass over the document: hash it and write it, Base64-encoded,
   // between the prefix and the tail whose lengths are already known.
   // A piece is hashed on a helper thread while it is encoded and written
   // here, and the next piece is read into the other buffer meanwhile.
+  const size_t chunk = PieceSizeFor(input.size());
+  ObservedSource reading(input, input.size(), context.inputRead);
   Base64LineEncoder encoder;
   std::string text;
-  text.reserve(Base64LineEncoder::EncodedLength(kIoChunk) + 256);
+  text.reserve(Base64LineEncoder::EncodedLength(chunk) + 256);
   encoder.Encode(layout.Prefix(), text);
-  Bytes buffers[2] = {Bytes(kIoChunk), Bytes(kIoChunk)};
+  Bytes buffers[2] = {Bytes(chunk), Bytes(chunk)};
   ParallelSha256 sha;
   uint64_t total = 0;
   for (int turn = 0;; turn ^= 1) {
-    const size_t got = input.Read(buffers[turn].data(), kIoChunk);
+    const size_t got = reading.Read(buffers[turn].data(), chunk);
     if (got == 0) break;
     const ByteView piece(buffers[turn].data(), got);
     sha.Update(piece);
@@ -127,7 +127,14 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
 
   const Sha256Digest contentDigest = sha.Final();
   meter.StopIfCancelled();  // before the key is asked (a card may want its PIN)
-  Bytes signature = signer.key->SignSha256(Sha256::Of(layout.SignedAttributes(contentDigest)));
+  Bytes signature;
+  try {
+    signature = signer.key->SignSha256(Sha256::Of(layout.SignedAttributes(contentDigest)));
+  } catch (const EngineError&) {
+    // A card pulled out, say: the key is opened afresh next time.
+    if (context.session) context.session->signers().Forget(cifNif);
+    throw;
+  }
   if (signature.size() > identity.signatureSize) throw EngineError(Status::kSigningFailed, L"firma de tamaño inesperado");
   signature.insert(signature.begin(), identity.signatureSize - signature.size(), 0);
   encoder.Encode(layout.Tail(contentDigest, signature), text);
@@ -135,6 +142,12 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   output.Write(text);
   output.Flush();
   meter.StopIfCancelled();
+  if (context.signerDetails) {
+    SignerDetails details = DetailsOf(cert);
+    details.hasSigningTime = true;
+    details.signingTime = signingTime;
+    context.signerDetails->assign(1, details);
+  }
   output.Commit();
   meter.Finish();
   std::wstring detail = DescribeCertificate(cert);
@@ -168,9 +181,10 @@ struct CheckedSignature {
 };
 
 // Checks one SignerInfo against the document's digest: its algorithms, the
-// carried certificate it names, its signed attributes and its signature.
+// carried certificate it names, its signed attributes and its signature
+// (with the session's provider and keys, when there is a session).
 CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& parts, const Sha256Digest& contentDigest,
-                                HCERTSTORE carried) {
+                                HCERTSTORE carried, OperationSession* session) {
   const SignerInfo signer = ParseSignerInfo(signerInfo);
   if (!Equal(signer.digestAlgorithm, der::kOidSha256)) throw EngineError(Status::kUnsupportedAlgorithm, L"resumen");
   if (!Equal(signer.signatureAlgorithm, der::kOidRsaEncryption) &&
@@ -194,7 +208,11 @@ CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& 
     // The signature covers the attributes' DER encoding as a SET OF.
     signedDigest = Sha256::Of(der::Tlv(der::kSet, signer.signedAttributes));
   }
-  if (!VerifyRsaSha256(checked.certificate.get(), signedDigest, signer.signature)) {
+  PCCERT_CONTEXT cert = checked.certificate.get();
+  const bool valid = session ? VerifyRsaSha256(cert, signedDigest, signer.signature, session->verificationProvider(),
+                                               session->publicKey(cert))
+                             : VerifyRsaSha256(cert, signedDigest, signer.signature);
+  if (!valid) {
     throw EngineError(Status::kSignatureInvalid);
   }
   return checked;
@@ -221,28 +239,48 @@ void ForSigner(size_t index, size_t count, PCCERT_CONTEXT cert, Check check) {
   }
 }
 
+// Throws EngineError(kUnexpectedSigner) unless one of `signers` has a
+// certificate for `typedCifNif`.
+void CheckExpectedSigner(const std::vector<CheckedSignature>& signers, const std::wstring& typedCifNif) {
+  const std::wstring expected = NormaliseCifNif(typedCifNif);
+  std::wstring found;
+  for (const CheckedSignature& signer : signers) {
+    if (MatchesCifNif(signer.certificate.get(), expected)) return;
+    found += (found.empty() ? L"" : L", ") + CifNifOf(signer.certificate.get());
+  }
+  throw EngineError(Status::kUnexpectedSigner, L"se esperaba " + expected + L"; firmado por " + found);
+}
+
 std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& destination,
                         const OperationContext& context) {
   CheckSourcePath(signedFile);
   CheckDestinationPath(destination);
   InputFile input(signedFile);
   ProgressMeter meter(context, input.size());
-  MeteredInput meteredInput(input, meter);
-  ReplacingOutputFile output(destination);
-  ChainEnginePreparation engine;
+  ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr);
+  TrustCache* cache = context.session ? &context.session->trust() : nullptr;
+  std::optional<ChainEnginePreparation> ownEngine;
+  if (cache) {
+    cache->PrepareEngine();
+  } else {
+    ownEngine.emplace();
+  }
 
   // One pass over the signed file: the document is hashed (on a helper
   // thread) and written to the temporary file as it is decoded; it replaces
   // the destination only once every signer has been checked.
   ParallelSha256 sha;
-  BufferedOutput content(output);
+  const size_t chunk = PieceSizeFor(input.size());
+  BufferedOutput content(output, chunk);
+  ObservedSource reading(input, input.size(), context.inputRead);
+  MeteredInput meteredInput(reading, meter);
   const SignedDataParts parts = ReadSignedData(
       meteredInput,
       [&](ByteView piece) {
         sha.Update(piece);
         content.Write(piece);
       },
-      [&](ByteView buffer) { sha.WaitIfWithin(buffer); });
+      [&](ByteView buffer) { sha.WaitIfWithin(buffer); }, chunk);
   content.Flush();
   input.Close();
   const Sha256Digest contentDigest = sha.Final();
@@ -259,15 +297,28 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   const size_t count = parts.signerInfos.size();
   std::vector<CheckedSignature> signers(count);
   for (size_t i = 0; i < count; ++i) {
-    ForSigner(i, count, nullptr, [&] { signers[i] = CheckSignature(parts.signerInfos[i], parts, contentDigest, carried.get()); });
+    ForSigner(i, count, nullptr, [&] {
+      signers[i] = CheckSignature(parts.signerInfos[i], parts, contentDigest, carried.get(), context.session);
+    });
   }
+  if (!context.expectedSigner.empty()) CheckExpectedSigner(signers, context.expectedSigner);
   // A cancel cuts the downloads short; one under way ends within its own
   // time limit.
   const NetworkDeadline deadline(context.networkTime, context.cancel);
+  const HCERTCHAINENGINE engine = cache ? cache->Engine() : ownEngine->Get();
   for (size_t i = 0; i < count; ++i) {
     PCCERT_CONTEXT cert = signers[i].certificate.get();
     meter.StopIfCancelled();
-    ForSigner(i, count, cert, [&] { CheckCertificateTrust(cert, carried.get(), engine.Get(), deadline); });
+    ForSigner(i, count, cert, [&] { CheckCertificateTrust(cert, carried.get(), engine, deadline, cache); });
+  }
+  if (context.signerDetails) {
+    context.signerDetails->clear();
+    for (const CheckedSignature& signer : signers) {
+      SignerDetails details = DetailsOf(signer.certificate.get());
+      details.hasSigningTime = signer.hasSigningTime;
+      details.signingTime = signer.signingTime;
+      context.signerDetails->push_back(std::move(details));
+    }
   }
   output.Flush();
   meter.StopIfCancelled();

@@ -5,10 +5,16 @@
 // status code followed by the detail, "00" meaning success.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "taxagency/engine/signer_details.h"
 
 namespace kwz::taxagency {
+
+class OperationSession;
 
 // What an operation may use beyond its arguments. The defaults are what the
 // automation methods use; callers that need more (tests, batches) set more.
@@ -25,6 +31,20 @@ struct OperationContext {
   // answers true the operation stops, writes nothing, leaves an existing
   // destination as it was and answers kCancelled. Empty: never.
   std::function<bool()> cancel;
+  // Kept between the operations of one caller, a batch: chains and CRLs,
+  // signing certificates with their keys, cleared folders. Borrowed; none
+  // by default, so every operation starts afresh.
+  OperationSession* session = nullptr;
+  // Verifying: when not empty, the file passes only if one of its signers'
+  // certificates is for this CIF/NIF (matched as FIRMA matches it);
+  // otherwise the answer is 31 and nothing is written.
+  std::wstring expectedSigner;
+  // Filled on success: every signer of the verified file, or the
+  // certificate that signed with the signing time written. Borrowed.
+  std::vector<SignerDetails>* signerDetails = nullptr;
+  // Told after each piece of the input is read: the bytes read so far and
+  // the input's size. Called on the operation's thread.
+  std::function<void(uint64_t done, uint64_t total)> inputRead;
 };
 
 // Signs `source` with the certificate of the current user's "My" store that

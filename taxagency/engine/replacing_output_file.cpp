@@ -1,7 +1,10 @@
 #include "taxagency/engine/replacing_output_file.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <cwctype>
+#include <vector>
 
 #include "runtime/win_paths.h"
 #include "taxagency/engine/system_error_text.h"
@@ -59,6 +62,44 @@ void RemoveStaleTemporaries(const std::wstring& folder) {
   }
 }
 
+// Clears the hidden attribute of an open file; false when that fails.
+bool ShowFile(HANDLE file) {
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+  basic.FileAttributes &= ~FILE_ATTRIBUTE_HIDDEN;
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // 0 would mean "unchanged"
+  return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+// The native form of the full path `full`, which renaming through a handle
+// takes: \??\C:\... or \??\UNC\server\share\...; empty for other forms
+// (device paths), which are renamed through their name instead.
+std::wstring NativePathOf(const std::wstring& full) {
+  const auto startsWith = [&](std::wstring_view prefix) { return full.rfind(prefix, 0) == 0; };
+  if (startsWith(L"\\\\?\\UNC\\")) return L"\\??\\" + full.substr(4);
+  if (startsWith(L"\\\\?\\")) return full.size() >= 7 && full[5] == L':' ? L"\\??\\" + full.substr(4) : std::wstring();
+  if (startsWith(L"\\\\.\\")) return {};
+  if (startsWith(L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\??\\" + full;
+  return {};
+}
+
+// Moves the open `file` onto `nativeTarget`, replacing it; false when that
+// is refused (or the target has no native form). Through the handle, the
+// temporary file is not looked up by its name again: fewer round trips to
+// the system per file, which a batch of small files feels.
+bool RenameOpenFile(HANDLE file, const std::wstring& nativeTarget) {
+  if (nativeTarget.empty()) return false;
+  const size_t nameBytes = nativeTarget.size() * sizeof(wchar_t);
+  std::vector<uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, nativeTarget.data(), nameBytes);
+  return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
+}
+
 bool SetDeleteOnClose(HANDLE file, bool remove) {
   FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
@@ -83,12 +124,14 @@ void CheckDestinationPath(const std::wstring& path) {
   }
 }
 
-ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination) : destination_(destination) {
+ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders)
+    : destination_(destination) {
   const std::wstring full = FullPathOf(destination);
   target_ = LongPathForm(full);
+  ntTarget_ = NativePathOf(full);
   std::wstring folder = FolderOf(full);
   if (folder.empty()) folder = L".";
-  RemoveStaleTemporaries(folder);
+  if (!clearedFolders || clearedFolders->insert(folder).second) RemoveStaleTemporaries(folder);
   for (int attempt = 0; attempt < kNameAttempts && !file_; ++attempt) {
     temporary_ = LongPathForm(folder + L"\\" + TemporaryName(attempt));
     file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
@@ -117,22 +160,36 @@ void ReplacingOutputFile::Write(std::span<const uint8_t> data) {
     DWORD written = 0;
     if (!WriteFile(file_.get(), data.data(), want, &written, nullptr) || written == 0) Fail();
     data = data.subspan(written);
+    flushed_ = false;
   }
 }
 
 void ReplacingOutputFile::Flush() {
   if (!FlushFileBuffers(file_.get())) Fail();
+  flushed_ = true;
 }
 
 void ReplacingOutputFile::Commit() {
   // On disk before it takes the destination's place, so that a power cut
-  // cannot leave a destination with missing data.
-  if (!FlushFileBuffers(file_.get())) Fail();
+  // cannot leave a destination with missing data (once is enough: a second
+  // flush costs a journal commit per file, which a batch feels).
+  if (!flushed_) Flush();
   if (deleteOnClose_ && !SetDeleteOnClose(file_.get(), false)) Fail();
   deleteOnClose_ = false;
-  if (!CloseHandle(file_.release())) Fail();
-  if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) Fail();
-  committed_ = true;
+  // Visible from here on; through the handle, which saves looking the name
+  // up twice more (slow in a large folder under Wine).
+  const bool shown = ShowFile(file_.get());
+  if (RenameOpenFile(file_.get(), ntTarget_)) {
+    committed_ = true;
+    file_.reset();  // flushed already: nothing is lost should closing fail
+  } else {
+    // Renaming through the name takes what renaming through the handle
+    // refused (and gives the error people expect when neither can).
+    if (!CloseHandle(file_.release())) Fail();
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) Fail();
+    committed_ = true;
+  }
+  if (shown) return;
   const DWORD attributes = GetFileAttributesW(target_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target_.c_str(), attributes & ~FILE_ATTRIBUTE_HIDDEN);
 }

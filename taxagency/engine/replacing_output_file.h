@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <set>
 #include <span>
 #include <string>
 
@@ -29,9 +30,10 @@ bool IsTemporaryFileName(std::wstring_view name);
 class ReplacingOutputFile {
  public:
   // Creates the temporary file in the destination's folder, after removing
-  // stale ones left there by earlier runs. Paths of any length are
+  // stale ones left there by earlier runs unless the folder is among
+  // `clearedFolders` (to which it is then added). Paths of any length are
   // accepted. Throws EngineError(kDestinationUnwritable).
-  explicit ReplacingOutputFile(const std::wstring& destination);
+  explicit ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders = nullptr);
   ReplacingOutputFile(const ReplacingOutputFile&) = delete;
   ReplacingOutputFile& operator=(const ReplacingOutputFile&) = delete;
   // Deletes the temporary file unless Commit succeeded.
@@ -56,9 +58,11 @@ class ReplacingOutputFile {
 
   std::wstring destination_;  // as given, for messages
   std::wstring target_;       // its extended-length form where needed
+  std::wstring ntTarget_;     // its native form, for renaming through the handle
   std::wstring temporary_;    // likewise
   ScopedFile file_;
   bool deleteOnClose_ = false;
+  bool flushed_ = false;  // on disk, nothing written since
   bool committed_ = false;
 };
 

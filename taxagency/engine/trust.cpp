@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
+#include "taxagency/engine/trust_cache.h"
 #include "taxagency/format/status.h"
 
 namespace kwz::taxagency {
@@ -71,9 +72,27 @@ ScopedCrlContext FetchCrl(const std::wstring& url, PCCERT_CONTEXT issuer, const 
   return crl;
 }
 
-Revocation CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const NetworkDeadline& deadline) {
+// The CRL at `url` as FetchCrl gives it, or as `cache` kept it.
+ScopedCrlContext CurrentCrl(const std::wstring& url, PCCERT_CONTEXT issuer, const NetworkDeadline& deadline,
+                            TrustCache* cache) {
+  if (!cache) return FetchCrl(url, issuer, deadline);
+  TrustCache::CrlLookup kept = cache->FindCrl(url, issuer);
+  if (kept.crl || kept.unreachable) return std::move(kept.crl);
+  // A list not tried for want of time is not unreachable.
+  if (deadline.RemainingMs(kCrlTimeout) == 0) return {};
+  ScopedCrlContext crl = FetchCrl(url, issuer, deadline);
+  if (crl) {
+    cache->KeepCrl(url, issuer, crl.get());
+  } else {
+    cache->NoteUnreachable(url, issuer);
+  }
+  return crl;
+}
+
+Revocation CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const NetworkDeadline& deadline,
+                           TrustCache* cache) {
   for (const std::wstring& url : CrlUrls(cert)) {
-    ScopedCrlContext crl = FetchCrl(url, issuer, deadline);
+    ScopedCrlContext crl = CurrentCrl(url, issuer, deadline, cache);
     if (!crl) continue;
     const CRL_INFO& info = *crl.get()->pCrlInfo;
     for (DWORD i = 0; i < info.cCRLEntry; ++i) {
@@ -86,30 +105,64 @@ Revocation CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const Net
   return Revocation::kUnknown;
 }
 
+// The chain of `cert` up to a trusted root, each certificate within its
+// dates. Throws EngineError(kUntrustedIssuer, kCertificateExpired).
+TrustCache::Chain BuildChain(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine) {
+  CERT_CHAIN_PARA para{};
+  para.cbSize = sizeof para;
+  ScopedCertChain chain;
+  if (!CertGetCertificateChain(engine, cert, nullptr, carried, &para, kNoDownloads, nullptr, chain.put())) {
+    throw EngineError(Status::kUntrustedIssuer);
+  }
+  const DWORD errors = chain.get()->TrustStatus.dwErrorStatus;
+  if (errors & kUntrustedErrors) throw EngineError(Status::kUntrustedIssuer);
+  if (errors & CERT_TRUST_IS_NOT_TIME_VALID) throw EngineError(Status::kCertificateExpired);
+
+  const CERT_SIMPLE_CHAIN& simple = *chain.get()->rgpChain[0];
+  TrustCache::Chain elements;
+  for (DWORD i = 0; i < simple.cElement; ++i) {
+    elements.emplace_back(CertDuplicateCertificateContext(simple.rgpElement[i]->pCertContext));
+  }
+  return elements;
+}
+
 }  // namespace
 
-bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature) {
-  const CERT_PUBLIC_KEY_INFO& publicKey = cert->pCertInfo->SubjectPublicKeyInfo;
-  if (std::string(publicKey.Algorithm.pszObjId) != szOID_RSA_RSA) {
-    throw EngineError(Status::kUnsupportedAlgorithm, L"clave no RSA");
-  }
+ScopedCryptProv AcquireVerificationProvider() {
   ScopedCryptProv provider;
   if (!CryptAcquireContextW(provider.put(), nullptr, MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES,
                             CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
     throw EngineError(Status::kInternalError, L"CryptAcquireContext");
   }
-  ScopedCryptKey key;
-  if (!CryptImportPublicKeyInfo(provider.get(), X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&publicKey),
-                                key.put())) {
-    return false;
+  return provider;
+}
+
+bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature, HCRYPTPROV provider,
+                     HCRYPTKEY key) {
+  const CERT_PUBLIC_KEY_INFO& publicKey = cert->pCertInfo->SubjectPublicKeyInfo;
+  if (std::string(publicKey.Algorithm.pszObjId) != szOID_RSA_RSA) {
+    throw EngineError(Status::kUnsupportedAlgorithm, L"clave no RSA");
+  }
+  ScopedCryptProv own;
+  ScopedCryptKey ownKey;
+  if (!provider || !key) {
+    if (!provider) {
+      own = AcquireVerificationProvider();
+      provider = own.get();
+    }
+    if (!CryptImportPublicKeyInfo(provider, X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&publicKey),
+                                  ownKey.put())) {
+      return false;
+    }
+    key = ownKey.get();
   }
   ScopedCryptHash hash;
-  if (!CryptCreateHash(provider.get(), CALG_SHA_256, 0, 0, hash.put()) ||
+  if (!CryptCreateHash(provider, CALG_SHA_256, 0, 0, hash.put()) ||
       !CryptSetHashParam(hash.get(), HP_HASHVAL, digest.data(), 0)) {
     throw EngineError(Status::kInternalError, L"CryptCreateHash");
   }
   Bytes littleEndian(signature.rbegin(), signature.rend());  // CryptoAPI reads signatures little-endian
-  return CryptVerifySignatureW(hash.get(), littleEndian.data(), static_cast<DWORD>(littleEndian.size()), key.get(),
+  return CryptVerifySignatureW(hash.get(), littleEndian.data(), static_cast<DWORD>(littleEndian.size()), key,
                                nullptr, 0);
 }
 
@@ -133,23 +186,18 @@ HCERTCHAINENGINE ChainEnginePreparation::Get() {
 }
 
 void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine,
-                           const NetworkDeadline& deadline) {
+                           const NetworkDeadline& deadline, TrustCache* cache) {
   if (CertVerifyTimeValidity(nullptr, cert->pCertInfo) != 0) throw EngineError(Status::kCertificateExpired);
 
-  CERT_CHAIN_PARA para{};
-  para.cbSize = sizeof para;
-  ScopedCertChain chain;
-  if (!CertGetCertificateChain(engine, cert, nullptr, carried, &para, kNoDownloads, nullptr, chain.put())) {
-    throw EngineError(Status::kUntrustedIssuer);
+  TrustCache::Chain chain;
+  if (cache) chain = cache->GoodChain(cert);
+  if (chain.empty()) {
+    chain = BuildChain(cert, carried, engine);
+    if (cache) cache->KeepGoodChain(chain);
   }
-  const DWORD errors = chain.get()->TrustStatus.dwErrorStatus;
-  if (errors & kUntrustedErrors) throw EngineError(Status::kUntrustedIssuer);
-  if (errors & CERT_TRUST_IS_NOT_TIME_VALID) throw EngineError(Status::kCertificateExpired);
-
-  const CERT_SIMPLE_CHAIN& simple = *chain.get()->rgpChain[0];
   bool unknown = false;
-  for (DWORD i = 0; i + 1 < simple.cElement; ++i) {
-    switch (CheckRevocation(simple.rgpElement[i]->pCertContext, simple.rgpElement[i + 1]->pCertContext, deadline)) {
+  for (size_t i = 0; i + 1 < chain.size(); ++i) {
+    switch (CheckRevocation(chain[i].get(), chain[i + 1].get(), deadline, cache)) {
       case Revocation::kRevoked:
         throw EngineError(Status::kCertificateRevoked);
       case Revocation::kUnknown:

@@ -15,10 +15,20 @@
 
 namespace kwz::taxagency {
 
+class TrustCache;
+
 // True when `signature` (big-endian) is an RSA PKCS#1 v1.5 signature of
 // `digest` (SHA-256) by the key of `cert`. Throws
-// EngineError(kUnsupportedAlgorithm) when the key is not RSA.
-bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature);
+// EngineError(kUnsupportedAlgorithm) when the key is not RSA. `provider`
+// is a verification context of an RSA/AES provider to use (0: one is
+// acquired for this call), and `key` the public key of `cert` imported into
+// it (0: imported for this call).
+bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature, HCRYPTPROV provider = 0,
+                     HCRYPTKEY key = 0);
+
+// A verification context (no keys) of the RSA/AES provider. Throws
+// EngineError(kInternalError).
+ScopedCryptProv AcquireVerificationProvider();
 
 // Throws EngineError: kUntrustedIssuer (no chain to a trusted root, or a
 // broken one), kCertificateExpired (the certificate or an issuer's is out of
@@ -26,9 +36,11 @@ bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView s
 // be had in the time left). `carried` holds the certificates that came with
 // the signature; the chain is built from them and the system's stores only,
 // never from downloads. `engine` builds the chain (nullptr: the system's
-// default engine). CRLs are downloaded within `deadline`.
+// default engine). CRLs are downloaded within `deadline`. With `cache`, a
+// chain found good before and current CRLs are taken from it, and what is
+// found here is kept there.
 void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine,
-                           const NetworkDeadline& deadline);
+                           const NetworkDeadline& deadline, TrustCache* cache = nullptr);
 
 // A chain engine of its own for one verification, so the trusted roots are
 // read from the system store as they are now. Reading them takes a while

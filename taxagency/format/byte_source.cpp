@@ -12,4 +12,11 @@ size_t MemorySource::Read(uint8_t* buffer, size_t max) {
   return take;
 }
 
+size_t ObservedSource::Read(uint8_t* buffer, size_t max) {
+  const size_t got = inner_.Read(buffer, max);
+  done_ += got;
+  if (observer_) observer_(done_, total_);
+  return got;
+}
+
 }  // namespace kwz::taxagency

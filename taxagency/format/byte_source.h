@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace kwz::taxagency {
@@ -27,6 +28,23 @@ class MemorySource : public ByteSource {
 
  private:
   std::span<const uint8_t> bytes_;
+};
+
+// The bytes of another source, telling an observer after each read how many
+// have been read so far out of `total`.
+class ObservedSource : public ByteSource {
+ public:
+  using Observer = std::function<void(uint64_t done, uint64_t total)>;
+  // `inner` and `observer` are borrowed; an empty observer hears nothing.
+  ObservedSource(ByteSource& inner, uint64_t total, const Observer& observer) noexcept
+      : inner_(inner), total_(total), observer_(observer) {}
+  size_t Read(uint8_t* buffer, size_t max) override;
+
+ private:
+  ByteSource& inner_;
+  uint64_t total_;
+  uint64_t done_ = 0;
+  const Observer& observer_;
 };
 
 }  // namespace kwz::taxagency

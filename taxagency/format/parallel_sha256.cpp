@@ -6,9 +6,10 @@ namespace {
 constexpr size_t kHandOverSize = 64 << 10;
 }  // namespace
 
-ParallelSha256::ParallelSha256() : thread_([this] { Run(); }) {}
+ParallelSha256::ParallelSha256() = default;
 
 ParallelSha256::~ParallelSha256() {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -50,6 +51,9 @@ void ParallelSha256::Update(ByteView piece) {
     sha_.Update(piece);
     return;
   }
+  // The helper starts with the first large piece: a thread costs more than
+  // hashing a small file (several milliseconds under Wine).
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   {
     std::lock_guard lock(mutex_);
     piece_ = piece;

@@ -1,6 +1,7 @@
 #pragma once
 // SHA-256 on a thread of its own, so that a large piece is hashed while the
-// caller encodes and writes the same piece.
+// caller encodes and writes the same piece. The thread starts with the first
+// large piece; small inputs are hashed on the caller's thread alone.
 
 #include <condition_variable>
 #include <mutex>

@@ -60,6 +60,8 @@ const wchar_t* StatusMessage(Status status) {
       return L"El fichero firmado no contiene el documento (es una firma separada del documento).";
     case Status::kCancelled:
       return L"Operación cancelada";
+    case Status::kUnexpectedSigner:
+      return L"El fichero no está firmado por el CIF/NIF que se esperaba. No se ha extraído el documento.";
     case Status::kInternalError:
       return L"Error interno del componente de firma.";
   }

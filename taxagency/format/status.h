@@ -31,6 +31,7 @@ enum class Status {
   kSignerCertificateMissing = 28,
   kContentMissing = 29,
   kCancelled = 30,
+  kUnexpectedSigner = 31,
   kInternalError = 99,
 };
 

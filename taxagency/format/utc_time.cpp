@@ -22,4 +22,16 @@ std::wstring FormatUtcTime(const UtcTime& t, bool withTime) {
   return text;
 }
 
+std::wstring FormatIsoDate(const UtcTime& t) {
+  wchar_t text[32];
+  std::swprintf(text, 32, L"%04d-%02d-%02d", t.year, t.month, t.day);
+  return text;
+}
+
+std::wstring FormatIsoDateTime(const UtcTime& t) {
+  wchar_t text[48];
+  std::swprintf(text, 48, L"%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return text;
+}
+
 }  // namespace kwz::taxagency

@@ -21,4 +21,8 @@ struct UtcTime {
 // "dd/mm/aaaa", and " hh:mm:ss UTC" after it with `withTime`.
 std::wstring FormatUtcTime(const UtcTime& time, bool withTime);
 
+// ISO 8601: "YYYY-MM-DD" and "YYYY-MM-DDThh:mm:ssZ".
+std::wstring FormatIsoDate(const UtcTime& time);
+std::wstring FormatIsoDateTime(const UtcTime& time);
+
 }  // namespace kwz::taxagency

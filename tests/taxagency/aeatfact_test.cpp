@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
+#include "taxagency/aeat_fact_batch.h"
 #include "taxagency/aeat_fact_progress.h"
 #include "taxagency/class_id.h"
 #include "taxagency/engine/operations.h"
@@ -284,6 +285,39 @@ TEST_F(RegisteredAeatfactTest, AnswersWhatTheEngineAnswers) {
                             nullptr, nullptr),
             S_OK)
       << "a caller may ignore the result";
+}
+
+// IAeatFactBatch beside IDispatch: the same answers as FIRMA and VERIFICA,
+// no signers after a failure, and its pointers and indexes checked. Its
+// successful calls are tested through kwz-cli with real certificates.
+TEST_F(RegisteredAeatfactTest, BatchInterfaceAnswersAsTheMethodsAndChecksItsArguments) {
+  ComPtr<IAeatFactBatch> batch;
+  ASSERT_EQ(object_->QueryInterface(__uuidof(IAeatFactBatch), batch.put_void()), S_OK);
+  const std::wstring source = L"C:\\no existe\\factura ñ.pdf";
+  const std::wstring destination = L"C:\\no existe\\factura ñ.pdf.kwz";
+  const auto text = [](const ScopedBstr& b) { return std::wstring(b.get(), SysStringLen(b.get())); };
+
+  ScopedBstr answer;
+  ASSERT_EQ(batch->Sign(ScopedBstr(SysAllocString(source.c_str())).get(), ScopedBstr(SysAllocString(L"12345678Z")).get(),
+                        ScopedBstr(SysAllocString(destination.c_str())).get(), nullptr, answer.put()),
+            S_OK);
+  EXPECT_EQ(text(answer), Firma(source, L"12345678Z", destination));
+  ScopedBstr verified;
+  ASSERT_EQ(batch->Verify(ScopedBstr(SysAllocString(destination.c_str())).get(),
+                          ScopedBstr(SysAllocString(source.c_str())).get(), ScopedBstr(SysAllocString(L"B12345674")).get(),
+                          nullptr, verified.put()),
+            S_OK);
+  EXPECT_EQ(text(verified), Verifica(destination, source));
+
+  ULONG count = 99;
+  EXPECT_EQ(batch->GetSignerCount(&count), S_OK);
+  EXPECT_EQ(count, 0u) << "no signers after a failure";
+  ScopedBstr field;
+  EXPECT_EQ(batch->GetSignerField(0, 0, field.put()), E_INVALIDARG);
+  EXPECT_FALSE(field);
+  EXPECT_EQ(batch->GetSignerField(0, 0, nullptr), E_POINTER);
+  EXPECT_EQ(batch->GetSignerCount(nullptr), E_POINTER);
+  EXPECT_EQ(batch->Sign(nullptr, nullptr, nullptr, nullptr, nullptr), E_POINTER);
 }
 
 TEST_F(RegisteredAeatfactTest, TakesArgumentsByReferenceAndConvertsOthersToText) {

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +12,9 @@
 #include "runtime/win_text.h"
 #include "signing/com_component_factory.h"
 #include "signing/component_error.h"
+#include "tools/kwz-cli/batch_options.h"
+#include "tools/kwz-cli/concat.h"
+#include "tools/kwz-cli/batch_run.h"
 #include "tools/kwz-cli/console_text.h"
 
 namespace kwz::cli {
@@ -23,12 +25,17 @@ constexpr char kHelp[] =
     "kwz-cli: firma y verifica ficheros según AEAT desde la línea de órdenes.\r\n"
     "\r\n"
     "Uso:\r\n"
+    "  kwz-cli firmar --cif CIF [opciones] FICHERO...\r\n"
+    "      Firma cada FICHERO con el certificado del usuario que corresponde al\r\n"
+    "      CIF/NIF: X se firma en X.kwz y R.fp3 en R.fp3kwz, junto a él o en --dir.\r\n"
+    "  kwz-cli verificar [opciones] FIRMADO...\r\n"
+    "      Verifica cada FIRMADO (necesita conexión a Internet) y guarda el\r\n"
+    "      documento que contiene: X.kwz en X y R.fp3kwz en R.fp3, junto a él o en\r\n"
+    "      --dir.\r\n"
     "  kwz-cli firmar FICHERO CIF DESTINO\r\n"
-    "      Firma FICHERO con el certificado del usuario que corresponde al CIF/NIF\r\n"
-    "      indicado y guarda el documento firmado en DESTINO.\r\n"
     "  kwz-cli verificar FIRMADO DESTINO\r\n"
-    "      Verifica la firma de FIRMADO (necesita conexión a Internet) y guarda el\r\n"
-    "      documento que contiene en DESTINO.\r\n"
+    "      Un solo fichero con el destino indicado (si DESTINO acaba en .kwz o\r\n"
+    "      .fp3kwz, son dos ficheros firmados que verificar).\r\n"
     "  kwz-cli registrar\r\n"
     "      Registra la librería \"aeatfact.dll\" de la carpeta del programa.\r\n"
     "  kwz-cli desregistrar\r\n"
@@ -36,33 +43,46 @@ constexpr char kHelp[] =
     "  kwz-cli --help\r\n"
     "      Muestra esta ayuda.\r\n"
     "\r\n"
-    "Firmar y verificar escriben dos líneas en la salida estándar: el código de\r\n"
-    "estado (\"00\" = correcto) y el detalle (los datos del certificado o del\r\n"
-    "firmante, o el mensaje de error del componente). Los errores van a la salida\r\n"
-    "de errores.\r\n"
+    "Opciones de firmar y verificar:\r\n"
+    "  --cif CIF        (firmar) el CIF/NIF del certificado con que se firma.\r\n"
+    "  --nif NIF        (verificar) el fichero solo es válido si lo firma este\r\n"
+    "                   CIF/NIF; si no, código 31 y no se escribe nada.\r\n"
+    "  --dir CARPETA    escribe los destinos en CARPETA (debe existir).\r\n"
+    "  --lista FICHERO  lee más nombres de FICHERO, uno por línea, en UTF-8;\r\n"
+    "                   \"-\" es la entrada estándar.\r\n"
+    "  --json           una línea JSON por fichero en lugar de texto.\r\n"
+    "  --quiet          sin progreso ni resumen en la salida de errores.\r\n"
+    "  --               lo que sigue son nombres de fichero.\r\n"
+    "Todos los ficheros se tratan con un solo objeto AEAT, en el orden dado; un\r\n"
+    "fichero que falla no detiene los demás, no escribe nada y deja intacto un\r\n"
+    "destino que ya existía. Un destino que ya existe se sustituye si el fichero\r\n"
+    "se firma o verifica bien.\r\n"
+    "\r\n"
+    "Salida por lotes: una línea por fichero en la salida estándar, con el código\r\n"
+    "(\"00\" = correcto), el fichero, el destino y el detalle separados por\r\n"
+    "tabuladores. Con --json, un objeto por línea: \"fichero\", \"destino\",\r\n"
+    "\"codigo\", \"correcto\", \"mensaje\" y \"firmantes\": una lista con \"titular\",\r\n"
+    "\"cifNif\", \"emisor\", \"numeroSerie\", \"validoHasta\" (AAAA-MM-DD) y\r\n"
+    "\"fechaFirma\" (AAAA-MM-DDThh:mm:ssZ) de cada firmante, vacía si falla. En\r\n"
+    "una consola, la salida de errores muestra el progreso y al final un resumen.\r\n"
+    "\r\n"
+    "Un solo fichero: dos líneas en la salida estándar, el código de estado y el\r\n"
+    "detalle (los datos del certificado o del firmante, o el mensaje de error\r\n"
+    "del componente). Los errores van a la salida de errores.\r\n"
     "\r\n"
     "Códigos de salida:\r\n"
-    "  0  correcto\r\n"
-    "  1  el componente AEAT ha respondido con un error, la llamada ha fallado o\r\n"
-    "     la librería no ha podido registrarse o desregistrarse\r\n"
-    "  2  uso incorrecto, o no se ha podido crear el objeto AEAT o cargar la\r\n"
-    "     librería \"aeatfact.dll\"\r\n"
+    "  0  correcto (todos los ficheros del lote)\r\n"
+    "  1  el componente AEAT ha respondido con un error (para algún fichero), la\r\n"
+    "     llamada ha fallado o la librería no ha podido registrarse o\r\n"
+    "     desregistrarse\r\n"
+    "  2  uso incorrecto; no se ha podido crear el objeto AEAT o cargar la\r\n"
+    "     librería \"aeatfact.dll\"; no existe la carpeta de --dir o la lista; el\r\n"
+    "     componente instalado no admite --nif\r\n"
     "\r\n"
     "Texto: en una consola se escribe en Unicode; redirigida a un fichero o a una\r\n"
     "tubería, la salida va en UTF-8 (sin BOM), con fin de línea CR LF.\r\n";
 
 constexpr std::string_view kNewLine = "\r\n";
-
-// Joins the parts into one text (chains of operator+ trip a false -Wrestrict
-// warning of GCC 12).
-std::string Concat(std::initializer_list<std::string_view> parts) {
-  size_t size = 0;
-  for (std::string_view part : parts) size += part.size();
-  std::string text;
-  text.reserve(size);
-  for (std::string_view part : parts) text.append(part);
-  return text;
-}
 
 std::string Quoted(std::string_view text) {
   return Concat({"\"", text, "\""});
@@ -87,8 +107,7 @@ int CallComponent(Operation operation) {
   try {
     component = signing::ComComponentFactory().Create();
   } catch (const signing::EComponentCreateError& e) {
-    PrintError(Concat({"No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero ",
-                       Quoted(signing::kLibraryFileName), kNewLine, "Error: ", e.Message(), kNewLine}));
+    PrintError(ComponentUnavailableText(e.Message()));
     return kExitUnavailable;
   }
   try {
@@ -132,7 +151,30 @@ int CallRegistrationEntry(const char* entryName, std::string_view doneText, std:
   return kExitSuccess;
 }
 
+// firmar and verificar, in the single-file form or as a batch.
+int RunSigningCommand(const std::vector<std::string>& args) {
+  const ParsedCommand parsed = ParseCommand(args);
+  switch (parsed.form) {
+    case ParsedCommand::Form::kUsageError:
+      return UsageError(parsed.error);
+    case ParsedCommand::Form::kBatch:
+      return RunBatch(parsed.batch);
+    case ParsedCommand::Form::kSingle:
+      break;
+  }
+  const std::vector<std::string>& a = parsed.operands;
+  if (args[0] == "firmar") {
+    return CallComponent([&](signing::TaxAgencyComponent& c) { return c.Firma(a[0], a[1], a[2]); });
+  }
+  return CallComponent([&](signing::TaxAgencyComponent& c) { return c.Verifica(a[0], a[1]); });
+}
+
 }  // namespace
+
+std::string ComponentUnavailableText(const std::string& reason) {
+  return Concat({"No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero ",
+                 Quoted(signing::kLibraryFileName), kNewLine, "Error: ", reason, kNewLine});
+}
 
 int RunCommand(const std::vector<std::string>& args) {
   if (args.empty()) return UsageError("falta la orden");
@@ -142,14 +184,7 @@ int RunCommand(const std::vector<std::string>& args) {
     PrintOut(kHelp);
     return kExitSuccess;
   }
-  if (command == "firmar") {
-    if (operands != 3) return UsageError("firmar necesita FICHERO, CIF y DESTINO");
-    return CallComponent([&](signing::TaxAgencyComponent& c) { return c.Firma(args[1], args[2], args[3]); });
-  }
-  if (command == "verificar") {
-    if (operands != 2) return UsageError("verificar necesita FIRMADO y DESTINO");
-    return CallComponent([&](signing::TaxAgencyComponent& c) { return c.Verifica(args[1], args[2]); });
-  }
+  if (command == "firmar" || command == "verificar") return RunSigningCommand(args);
   if (command == "registrar") {
     if (operands != 0) return UsageError("registrar no lleva argumentos");
     return CallRegistrationEntry("DllRegisterServer", " registrada sin problemas",

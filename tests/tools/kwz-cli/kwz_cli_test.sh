@@ -37,8 +37,6 @@ done <<'CASES'
 unknown command|firmarr a b c
 firmar with two operands|firmar a b
 firmar with four operands|firmar a b c d
-verificar with one operand|verificar a
-verificar with three operands|verificar a b c
 registrar with an operand|registrar x
 CASES
 
@@ -51,6 +49,10 @@ check "firmar unregistered: says the object cannot be created" \
   has "$err" 'No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero "aeatfact.dll"'
 check "firmar unregistered: the reason in words of our own" has "$err" 'no está registrada'
 check "firmar unregistered: no system text in another language" eval '! has "$err" "not registered"'
+run firmar --cif B12345674 --json "C:\\no-existe.fp3"
+check "batch unregistered: exit 2" test "$rc" = 2
+check "batch unregistered: says the object cannot be created" has "$err" 'No se ha podido crear el objeto AEAT'
+check "batch unregistered: no line for the file" test -z "$out"
 
 # Registered: the component answers (a failure, for files that do not exist).
 run registrar

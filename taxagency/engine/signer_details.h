@@ -1,0 +1,21 @@
+#pragma once
+// Who signed, field by field: what the answer's text says of a signer, for
+// callers that read it as data rather than as text.
+
+#include <string>
+
+#include "taxagency/format/utc_time.h"
+
+namespace kwz::taxagency {
+
+struct SignerDetails {
+  std::wstring name;          // the subject's common name
+  std::wstring cifNif;        // as CifNifOf finds it
+  std::wstring issuer;        // the issuer's common name
+  std::wstring serialNumber;  // hexadecimal, most significant digit first
+  UtcTime validUntil;         // the certificate's notAfter
+  bool hasSigningTime = false;
+  UtcTime signingTime;        // the time the signature claims (signing: the time written)
+};
+
+}  // namespace kwz::taxagency

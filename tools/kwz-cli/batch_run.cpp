@@ -1,0 +1,215 @@
+#include "tools/kwz-cli/batch_run.h"
+
+#include <windows.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "runtime/scoped_win.h"
+#include "runtime/win_paths.h"
+#include "runtime/win_text.h"
+#include "signing/component_error.h"
+#include "tools/kwz-cli/batch_component.h"
+#include "tools/kwz-cli/batch_destination.h"
+#include "tools/kwz-cli/commands.h"
+#include "tools/kwz-cli/concat.h"
+#include "tools/kwz-cli/console_text.h"
+#include "tools/kwz-cli/file_outcome.h"
+#include "tools/kwz-cli/name_list.h"
+#include "tools/kwz-cli/progress_line.h"
+
+namespace kwz::cli {
+namespace {
+
+// Outcomes decided here, before the component is asked.
+constexpr char kNotWritable[] = "05";  // as the component's "cannot write the destination"
+constexpr char kNoSource[] = "02";     // as its "no such file"
+
+double Seconds() {
+  static const double frequency = [] {
+    LARGE_INTEGER f{};
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  return static_cast<double>(counter.QuadPart) / frequency;
+}
+
+// The absolute path in upper case: two names of the same file compare equal
+// (case does not matter on Windows).
+std::wstring SameFileKey(const std::string& path) {
+  std::wstring key = FullPathOf(Utf8ToWide(path));
+  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+  return key;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(LongPathForm(Utf8ToWide(path)).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int CannotStart(const std::string& why) {
+  PrintError(Concat({"Error: ", why, "\r\n"}));
+  return kExitUnavailable;
+}
+
+class Batch {
+ public:
+  Batch(const BatchOptions& options, BatchComponent& component)
+      : options_(options), component_(component), outputIsConsole_(OutputIsConsole()) {
+    for (const std::string& file : options.files) inputs_.insert(SameFileKey(file));
+    if (!options.quiet && ErrorIsConsole()) {
+      const bool signing = options.operation == BatchOperation::kSign;
+      // Names from a list are not counted beforehand.
+      const size_t total = options.listFile.empty() ? options.files.size() : 0;
+      progress_.emplace(signing ? "Firmando" : "Verificando", total, ErrorConsoleWidth(80) - 1);
+    }
+  }
+
+  void Process(const std::string& file) {
+    ++count_;
+    if (progress_) ShowProgress(progress_->FileStarted(count_, file, Seconds()));
+    FileOutcome outcome = Run(file);
+    outcome.file = file;
+    Report(outcome);
+  }
+
+  // A line of the list too long to be a name.
+  void ProcessTooLong() {
+    ++count_;
+    FileOutcome outcome;
+    outcome.code = kNoSource;
+    outcome.message = "La línea de la lista es demasiado larga para ser el nombre de un fichero.";
+    Report(outcome);
+  }
+
+  int Finish() {
+    if (progress_) ShowProgress(progress_->Clear());
+    if (!options_.quiet) {
+      const bool signing = options_.operation == BatchOperation::kSign;
+      const std::string failed = failed_ > 0 ? Concat({"; con error: ", std::to_string(failed_)}) : std::string();
+      PrintError(Concat({signing ? "Firmados " : "Verificados ", std::to_string(count_ - failed_), " de ",
+                         std::to_string(count_), " ficheros", failed, ".\r\n"}));
+    }
+    return failed_ > 0 ? kExitFailure : kExitSuccess;
+  }
+
+ private:
+  FileOutcome Run(const std::string& file) {
+    const std::string destination = BatchDestination(options_.operation, file, options_.folder);
+    const std::wstring key = SameFileKey(destination);
+    const std::wstring source = SameFileKey(file);
+    const auto writer = written_.find(key);
+    FileOutcome outcome;
+    if (key == source) {
+      outcome = Refused("El destino sería el propio fichero; indique otra carpeta con --dir.");
+    } else if (inputs_.count(key) > 0) {
+      outcome = Refused("El destino es otro de los ficheros del lote, que no se sobrescribe.");
+    } else if (writer != written_.end() && writer->second != source) {
+      outcome = Refused("Otro fichero del lote ya se ha escrito en ese destino.");
+    } else {
+      const BatchComponent::Progress observe = [this](uint64_t done, uint64_t size) {
+        if (progress_) ShowProgress(progress_->InputRead(done, size, Seconds()));
+      };
+      const BatchComponent::Progress none;
+      const BatchComponent::Progress& progress = progress_ ? observe : none;
+      outcome = options_.operation == BatchOperation::kSign
+                    ? component_.Sign(file, options_.cifNif, destination, progress)
+                    : component_.Verify(file, destination, options_.expectedNif, progress);
+      if (outcome.Succeeded()) written_[key] = source;
+    }
+    outcome.destination = destination;
+    return outcome;
+  }
+
+  static FileOutcome Refused(std::string why) {
+    FileOutcome outcome;
+    outcome.code = kNotWritable;
+    outcome.message = std::move(why);
+    return outcome;
+  }
+
+  void Report(const FileOutcome& outcome) {
+    if (!outcome.Succeeded()) ++failed_;
+    // The progress line and the answers share the terminal.
+    if (progress_ && outputIsConsole_) ShowProgress(progress_->Clear());
+    PrintOut(options_.json ? JsonLine(outcome) : TextLine(outcome));
+  }
+
+  static void ShowProgress(const std::string& text) {
+    if (!text.empty()) PrintError(text);
+  }
+
+  const BatchOptions& options_;
+  BatchComponent& component_;
+  const bool outputIsConsole_;
+  std::optional<ProgressLine> progress_;
+  std::set<std::wstring> inputs_;   // the files named on the command line
+  std::map<std::wstring, std::wstring> written_;  // destinations written by this batch, and from which file
+  size_t count_ = 0;
+  size_t failed_ = 0;
+};
+
+// Feeds the names of the list file `name` ("-": standard input) to `list`
+// as they arrive. False when it cannot be opened.
+bool ReadList(const std::string& name, NameList& list) {
+  ScopedFile owned;
+  HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  if (name != "-") {
+    owned.reset(CreateFileW(LongPathForm(Utf8ToWide(name)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!owned) return false;
+    handle = owned.get();
+  }
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  char buffer[4096];
+  DWORD got = 0;
+  // A pipe ends with ERROR_BROKEN_PIPE once the writer is gone.
+  while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) list.Feed(std::string_view(buffer, got));
+  list.Finish();
+  return true;
+}
+
+}  // namespace
+
+int RunBatch(const BatchOptions& options) {
+  if (!options.folder.empty() && !IsFolder(options.folder)) {
+    return CannotStart(Concat({"la carpeta de destino \"", options.folder, "\" no existe"}));
+  }
+  if (!options.listFile.empty() && options.listFile != "-" &&
+      !IsExistingFile(Utf8ToWide(options.listFile))) {
+    return CannotStart(Concat({"no se encuentra la lista \"", options.listFile, "\""}));
+  }
+  std::optional<BatchComponent> component;
+  try {
+    component.emplace(BatchComponent::Create());
+  } catch (const signing::EComponentCreateError& e) {
+    PrintError(ComponentUnavailableText(e.Message()));
+    return kExitUnavailable;
+  }
+  if (!options.expectedNif.empty() && !component->Batched()) {
+    return CannotStart("el componente AEAT instalado no permite exigir un firmante (--nif)");
+  }
+
+  Batch batch(options, *component);
+  for (const std::string& file : options.files) batch.Process(file);
+  if (!options.listFile.empty()) {
+    NameList list([&](const std::string& name, bool tooLong) {
+      if (tooLong) {
+        batch.ProcessTooLong();
+      } else {
+        batch.Process(name);
+      }
+    });
+    if (!ReadList(options.listFile, list)) {
+      batch.Finish();
+      return CannotStart(Concat({"no se puede leer la lista \"", options.listFile, "\""}));
+    }
+  }
+  return batch.Finish();
+}
+
+}  // namespace kwz::cli

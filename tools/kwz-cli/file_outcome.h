@@ -1,0 +1,45 @@
+#pragma once
+// What happened to one file of a batch, and the two ways kwz-cli prints it:
+// a line of text with tab-separated fields, or one JSON object on a line.
+// Portable; texts are UTF-8.
+
+#include <string>
+#include <vector>
+
+namespace kwz::cli {
+
+// A signer as the component describes it, field by field.
+struct SignerRecord {
+  std::string name;          // "titular"
+  std::string cifNif;        // "cifNif"
+  std::string issuer;        // "emisor"
+  std::string serialNumber;  // "numeroSerie"
+  std::string validUntil;    // "validoHasta", YYYY-MM-DD
+  std::string signingTime;   // "fechaFirma", YYYY-MM-DDThh:mm:ssZ, or empty
+};
+
+struct FileOutcome {
+  std::string file;         // as named by the user
+  std::string destination;  // where the output goes (or would have gone)
+  std::string code;         // two characters, "00" on success
+  std::string message;      // the component's detail, or kwz-cli's reason
+  // Whether the component told the signers (ours does, another maker's
+  // does not); they are listed on success only.
+  bool signersKnown = false;
+  std::vector<SignerRecord> signers;
+
+  bool Succeeded() const noexcept { return code == "00"; }
+};
+
+// "CODE\tFILE\tDESTINATION\tMESSAGE\r\n"; control characters inside the
+// fields become spaces, so that every file takes exactly one line.
+std::string TextLine(const FileOutcome& outcome);
+
+// {"fichero":...,"destino":...,"codigo":...,"correcto":...,"mensaje":...,
+//  "firmantes":[{"titular":...,"cifNif":...,"emisor":...,"numeroSerie":...,
+//  "validoHasta":...,"fechaFirma":...}]} and "\r\n". "firmantes" is left out
+// when the component does not tell them; "fechaFirma" when the signature
+// claims no time.
+std::string JsonLine(const FileOutcome& outcome);
+
+}  // namespace kwz::cli
