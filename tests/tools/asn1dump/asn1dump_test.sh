@@ -50,7 +50,8 @@ agrees_with_openssl() {  # file [--stream]
   local file=$1; shift
   from_openssl "$file" >"$work/expected" || return 1
   from_asn1dump "$@" "$work/$file" >"$work/actual"
-  [ "$(cat "$work/status")" = 0 ] && [ -s "$work/expected" ] && diff -u "$work/expected" "$work/actual" >&2
+  [ "$(cat "$work/status")" = 0 ] || { echo "status $(cat "$work/status"):" >&2; cat "$work/stderr" >&2; return 1; }
+  [ -s "$work/expected" ] && diff -u "$work/expected" "$work/actual" >&2
 }
 
 rejected() {  # file [--stream]: status 1 and the message, nothing printed
