@@ -289,7 +289,7 @@ TEST_F(ConfigurationPageTest, LibraryButtonsDeployRegisterAndUnregister) {
   EXPECT_FALSE(fs::exists(library));
 
   EXPECT_EQ(Click(w.btRegDll), "Librería \"aeatfact.dll\" registrada sin problemas");
-  EXPECT_EQ(ReadFile(library), ReadFile(BesideTestProgram(L"aeatfact.dll")));
+  EXPECT_TRUE(ReadFile(library) == ReadFile(BesideTestProgram(L"aeatfact.dll"))) << "not the built library";
   {
     SCOPED_TRACE("sign with the component registered from the program's folder");
     const std::wstring document = program_ / L"factura ñ.fp3";
@@ -303,7 +303,8 @@ TEST_F(ConfigurationPageTest, LibraryButtonsDeployRegisterAndUnregister) {
 
   EXPECT_EQ(Click(w.btDesrDll), "Librería \"aeatfact.dll\" des-registrada sin problemas");
   EXPECT_THROW(signing::ComComponentFactory().Create(), signing::EComponentCreateError);
-  EXPECT_EQ(ReadFile(library), ReadFile(BesideTestProgram(L"aeatfact.dll")));  // left in place
+  // left in place
+  EXPECT_TRUE(ReadFile(library) == ReadFile(BesideTestProgram(L"aeatfact.dll"))) << "not the built library";
 }
 
 TEST_F(ConfigurationPageTest, LibraryThatCannotBeWrittenIsNotRegistered) {

@@ -44,7 +44,7 @@ TEST_F(TaxAgencyLibraryTest, WritesTheResourceByteForByteOnlyWhenNoFileIsThere) 
   ASSERT_FALSE(built_.empty());
   EXPECT_EQ(WideToUtf8(library_), WideToUtf8(program_.path().wstring()) + "\\aeatfact.dll");
   DeployTaxAgencyLibrary(library_, GetModuleHandleW(nullptr));
-  EXPECT_EQ(ReadFile(library_), built_);
+  EXPECT_TRUE(ReadFile(library_) == built_) << "not the built library";
 
   WriteFile(library_, "una versión antigua");
   DeployTaxAgencyLibrary(library_, GetModuleHandleW(nullptr));
@@ -89,7 +89,7 @@ TEST_F(TaxAgencyLibraryTest, RegistersAndUnregistersTheDeployedFileAndKeepsIt) {
   EXPECT_TRUE(ProgIdRegistered());
   ASSERT_TRUE(CallLibraryEntry(library_, LibraryEntry::kUnregister));
   EXPECT_FALSE(ProgIdRegistered());
-  EXPECT_EQ(ReadFile(library_), built_);
+  EXPECT_TRUE(ReadFile(library_) == built_) << "not the built library";
 }
 
 TEST_F(TaxAgencyLibraryTest, OnlyTheFullPathIsEverLoaded) {
