@@ -96,7 +96,7 @@ class EngineTest : public ::testing::Test {
 // all), and removed again with its container afterwards.
 class MyStoreCertificate {
  public:
-  struct Spec {
+  struct Wanted {
     const wchar_t* container;
     const wchar_t* commonName;
     const wchar_t* provider = MS_ENH_RSA_AES_PROV_W;
@@ -105,32 +105,32 @@ class MyStoreCertificate {
     bool withKey = true;   // false: the store keeps the certificate alone
   };
 
-  explicit MyStoreCertificate(const Spec& spec) : spec_(spec) {
+  explicit MyStoreCertificate(const Wanted& wanted) : wanted_(wanted) {
     ScopedCryptProv provider;
-    if (!CryptAcquireContextW(provider.put(), spec.container, spec.provider, spec.providerType, CRYPT_NEWKEYSET) &&
-        !CryptAcquireContextW(provider.put(), spec.container, spec.provider, spec.providerType, 0)) {
+    if (!CryptAcquireContextW(provider.put(), wanted.container, wanted.provider, wanted.providerType, CRYPT_NEWKEYSET) &&
+        !CryptAcquireContextW(provider.put(), wanted.container, wanted.provider, wanted.providerType, 0)) {
       return;
     }
     ScopedCryptKey key;
     if (!CryptGenKey(provider.get(), AT_KEYEXCHANGE, 1024u << 16, key.put())) return;
-    const std::wstring x500 = std::wstring(L"CN=\"") + spec.commonName + L"\"";
+    const std::wstring x500 = std::wstring(L"CN=\"") + wanted.commonName + L"\"";
     BYTE name[512];
     CERT_NAME_BLOB subject{sizeof name, name};
     if (!CertStrToNameW(X509_ASN_ENCODING, x500.c_str(), CERT_X500_NAME_STR, nullptr, name, &subject.cbData, nullptr)) {
       return;
     }
     CRYPT_KEY_PROV_INFO info{};
-    info.pwszContainerName = const_cast<wchar_t*>(spec.container);
-    info.pwszProvName = const_cast<wchar_t*>(spec.provider);
-    info.dwProvType = spec.providerType;
+    info.pwszContainerName = const_cast<wchar_t*>(wanted.container);
+    info.pwszProvName = const_cast<wchar_t*>(wanted.provider);
+    info.dwProvType = wanted.providerType;
     info.dwKeySpec = AT_KEYEXCHANGE;
     SYSTEMTIME start{2020, 1, 0, 1, 0, 0, 0, 0}, end{2020, 12, 0, 31, 0, 0, 0, 0};
     ScopedCertContext cert(CertCreateSelfSignCertificate(provider.get(), &subject, 0, &info, nullptr,
-                                                         spec.expired ? &start : nullptr,
-                                                         spec.expired ? &end : nullptr, nullptr));
+                                                         wanted.expired ? &start : nullptr,
+                                                         wanted.expired ? &end : nullptr, nullptr));
     if (!cert) return;
     ScopedCertStore my = OpenMy();
-    added_ = spec.withKey ? CertAddCertificateContextToStore(my.get(), cert.get(), CERT_STORE_ADD_NEW, nullptr)
+    added_ = wanted.withKey ? CertAddCertificateContextToStore(my.get(), cert.get(), CERT_STORE_ADD_NEW, nullptr)
                           : CertAddEncodedCertificateToStore(my.get(), X509_ASN_ENCODING, cert.get()->pbCertEncoded,
                                                              cert.get()->cbCertEncoded, CERT_STORE_ADD_NEW, nullptr);
     thumbprint_.resize(20);
@@ -149,7 +149,7 @@ class MyStoreCertificate {
       CertControlStore(my.get(), 0, CERT_STORE_CTRL_COMMIT, nullptr);
     }
     HCRYPTPROV gone = 0;
-    CryptAcquireContextW(&gone, spec_.container, spec_.provider, spec_.providerType, CRYPT_DELETEKEYSET);
+    CryptAcquireContextW(&gone, wanted_.container, wanted_.provider, wanted_.providerType, CRYPT_DELETEKEYSET);
   }
   bool added() const { return added_; }
 
@@ -158,7 +158,7 @@ class MyStoreCertificate {
     return ScopedCertStore(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"My"));
   }
 
-  Spec spec_;
+  Wanted wanted_;
   bool added_ = false;
   std::vector<BYTE> thumbprint_;
 };

@@ -26,17 +26,17 @@ TEST_F(EngineTest, DeeplyNestedFilesAreRefusedAtOnce) {
   // where a reader that recurses per level runs out of stack.
   struct Case {
     const char* name;
-    SignedDataSpec spec;
+    SignedDataLayout layout;
   };
   std::vector<Case> cases(2);
   cases[0].name = "digestAlgorithms";
-  cases[0].spec.digestAlgorithms = NestedIndefinite(der::kSet, 15000);
+  cases[0].layout.digestAlgorithms = NestedIndefinite(der::kSet, 15000);
   cases[1].name = "crls";
-  cases[1].spec.crls = NestedIndefinite(der::kContext1, 15000);
+  cases[1].layout.crls = NestedIndefinite(der::kContext1, 15000);
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c.spec.signerInfos = {FakeSignerInfo()};
-    Write(Path(L"nested.kwz"), Base64Text(EncodeSignedData(c.spec)));
+    c.layout.signerInfos = {FakeSignerInfo()};
+    Write(Path(L"nested.kwz"), Base64Text(EncodeSignedData(c.layout)));
     Write(Path(L"out.bin"), "old");
     const auto start = std::chrono::steady_clock::now();
     const std::wstring answer = Verifica(Path(L"nested.kwz"), Path(L"out.bin"));

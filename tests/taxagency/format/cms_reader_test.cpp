@@ -18,7 +18,7 @@ using testing::Base64Text;
 using testing::EncodeSignedData;
 using testing::FakeSignerInfo;
 using testing::NestedIndefinite;
-using testing::SignedDataSpec;
+using testing::SignedDataLayout;
 
 struct Read {
   SignedDataParts parts;
@@ -49,11 +49,11 @@ Status StatusOf(const std::string& text, size_t textChunk, std::wstring* detail 
   }
 }
 
-SignedDataSpec WithSigners(size_t count) {
-  SignedDataSpec spec;
-  for (size_t i = 0; i < count; ++i) spec.signerInfos.push_back(FakeSignerInfo({}, static_cast<uint8_t>(i + 1)));
-  spec.certificates = {der::Tlv(der::kSequence, Bytes{0x02, 0x01, 0x07})};
-  return spec;
+SignedDataLayout WithSigners(size_t count) {
+  SignedDataLayout layout;
+  for (size_t i = 0; i < count; ++i) layout.signerInfos.push_back(FakeSignerInfo({}, static_cast<uint8_t>(i + 1)));
+  layout.certificates = {der::Tlv(der::kSequence, Bytes{0x02, 0x01, 0x07})};
+  return layout;
 }
 
 TEST(CmsReader, HandsOnTheDocumentCertificatesAndEverySigner) {
@@ -61,27 +61,27 @@ TEST(CmsReader, HandsOnTheDocumentCertificatesAndEverySigner) {
   for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
   struct Case {
     const char* name;
-    SignedDataSpec spec;
+    SignedDataLayout layout;
     size_t signers;
   };
   std::vector<Case> cases = {{"DER, one signer", WithSigners(1), 1},
                              {"DER, three signers", WithSigners(3), 3},
                              {"indefinite lengths, chunks of 1000", WithSigners(2), 2},
                              {"empty document", WithSigners(1), 1}};
-  cases[0].spec.content = large;
-  cases[2].spec.content = large;
-  cases[2].spec.chunk = 1000;
-  cases[3].spec.content = Bytes{};
+  cases[0].layout.content = large;
+  cases[2].layout.content = large;
+  cases[2].layout.chunk = 1000;
+  cases[3].layout.content = Bytes{};
   for (const Case& c : cases) {
-    const std::string text = Base64Text(EncodeSignedData(c.spec));
+    const std::string text = Base64Text(EncodeSignedData(c.layout));
     for (size_t chunk : kTextChunks) {
       SCOPED_TRACE(std::string(c.name) + ", text in pieces of " + std::to_string(chunk));
       const Read read = ReadText(text, chunk);
-      EXPECT_EQ(read.content, *c.spec.content);
+      EXPECT_EQ(read.content, *c.layout.content);
       EXPECT_EQ(read.parts.contentType, der::kOidData);
       ASSERT_EQ(read.parts.signerInfos.size(), c.signers);
-      for (size_t i = 0; i < c.signers; ++i) EXPECT_EQ(read.parts.signerInfos[i], c.spec.signerInfos[i]);
-      EXPECT_EQ(read.parts.certificates, c.spec.certificates);
+      for (size_t i = 0; i < c.signers; ++i) EXPECT_EQ(read.parts.signerInfos[i], c.layout.signerInfos[i]);
+      EXPECT_EQ(read.parts.certificates, c.layout.certificates);
     }
   }
 }
@@ -89,43 +89,43 @@ TEST(CmsReader, HandsOnTheDocumentCertificatesAndEverySigner) {
 TEST(CmsReader, RefusesWithTheRightCode) {
   struct Case {
     const char* name;
-    SignedDataSpec spec;
+    SignedDataLayout layout;
     std::string suffix;  // octets after the SignedData
     Status status;
     const wchar_t* detail;  // part of the detail, if any
   };
   std::vector<Case> cases;
   {
-    SignedDataSpec certificatesOnly;  // what a certificate export looks like
+    SignedDataLayout certificatesOnly;  // what a certificate export looks like
     certificatesOnly.content.reset();
     certificatesOnly.certificates = {der::Tlv(der::kSequence, Bytes{0x02, 0x01, 0x07})};
     cases.push_back({"certificates only: not a signed document", certificatesOnly, "", Status::kNotSignedDocument,
                      L"solo certificados"});
   }
   {
-    SignedDataSpec detached = WithSigners(1);
+    SignedDataLayout detached = WithSigners(1);
     detached.content.reset();
     cases.push_back({"signers without the document: detached", detached, "", Status::kContentMissing, nullptr});
   }
   {
-    SignedDataSpec deep = WithSigners(1);
+    SignedDataLayout deep = WithSigners(1);
     deep.digestAlgorithms = NestedIndefinite(der::kSet, 15000);
     cases.push_back({"15,000 levels in digestAlgorithms", deep, "", Status::kNotSignedDocument, nullptr});
   }
   {
-    SignedDataSpec deep = WithSigners(1);
+    SignedDataLayout deep = WithSigners(1);
     deep.crls = NestedIndefinite(der::kContext1, 15000);
     cases.push_back({"15,000 levels in crls", deep, "", Status::kNotSignedDocument, nullptr});
   }
   {
-    SignedDataSpec unclosed = WithSigners(1);
+    SignedDataLayout unclosed = WithSigners(1);
     // One end-of-contents short.
     unclosed.crls = NestedIndefinite(der::kContext1, 50, Bytes{der::kNull, 0x00});
     unclosed.crls->erase(unclosed.crls->begin() + 102, unclosed.crls->begin() + 104);
     cases.push_back({"nested crls with an end missing", unclosed, "", Status::kNotSignedDocument, nullptr});
   }
   {
-    SignedDataSpec huge = WithSigners(1);
+    SignedDataLayout huge = WithSigners(1);
     // A certificate that declares 200,000 octets and brings three.
     huge.certificates = {Bytes{0x30, 0x83, 0x03, 0x0D, 0x40, 0x02, 0x01, 0x07}};
     cases.push_back({"certificate longer than the file", huge, "", Status::kNotSignedDocument, nullptr});
@@ -133,7 +133,7 @@ TEST(CmsReader, RefusesWithTheRightCode) {
   cases.push_back({"data after the end", WithSigners(1), std::string("\x05\x00", 2), Status::kNotSignedDocument,
                    L"sobrantes"});
   for (const Case& c : cases) {
-    Bytes der = EncodeSignedData(c.spec);
+    Bytes der = EncodeSignedData(c.layout);
     der.insert(der.end(), c.suffix.begin(), c.suffix.end());
     const std::string text = Base64Text(der);
     for (size_t chunk : {size_t{7}, kIoChunk}) {
@@ -149,13 +149,13 @@ TEST(CmsReader, RefusesWithTheRightCode) {
 
 TEST(CmsReader, SkipsNestingUpToTheLimit) {
   for (const uint8_t tag : {der::kSet, der::kContext1}) {
-    SignedDataSpec spec = WithSigners(1);
+    SignedDataLayout layout = WithSigners(1);
     const Bytes nested = NestedIndefinite(tag, BerStream::kMaxNesting);
-    (tag == der::kSet ? spec.digestAlgorithms : spec.crls.emplace()) = nested;
+    (tag == der::kSet ? layout.digestAlgorithms : layout.crls.emplace()) = nested;
     SCOPED_TRACE(tag == der::kSet ? "digestAlgorithms" : "crls");
-    EXPECT_EQ(StatusOf(Base64Text(EncodeSignedData(spec)), kIoChunk), Status::kOk);
-    (tag == der::kSet ? spec.digestAlgorithms : *spec.crls) = NestedIndefinite(tag, BerStream::kMaxNesting + 1);
-    EXPECT_EQ(StatusOf(Base64Text(EncodeSignedData(spec)), kIoChunk), Status::kNotSignedDocument);
+    EXPECT_EQ(StatusOf(Base64Text(EncodeSignedData(layout)), kIoChunk), Status::kOk);
+    (tag == der::kSet ? layout.digestAlgorithms : *layout.crls) = NestedIndefinite(tag, BerStream::kMaxNesting + 1);
+    EXPECT_EQ(StatusOf(Base64Text(EncodeSignedData(layout)), kIoChunk), Status::kNotSignedDocument);
   }
 }
 

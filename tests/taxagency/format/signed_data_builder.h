@@ -12,7 +12,7 @@
 
 namespace kwz::taxagency::testing {
 
-struct SignedDataSpec {
+struct SignedDataLayout {
   // The whole digestAlgorithms element.
   Bytes digestAlgorithms = der::Tlv(der::kSet, der::Tlv(der::kSequence, der::Tlv(der::kOid, der::kOidSha256)));
   // The document; nullopt for a signature without it (detached, or none).
@@ -71,37 +71,37 @@ inline Bytes FakeSignerInfo(const Bytes& signedAttributes = {}, uint8_t serial =
   return Tlv(der::kSequence, fields);
 }
 
-inline Bytes EncodeSignedData(const SignedDataSpec& spec) {
+inline Bytes EncodeSignedData(const SignedDataLayout& layout) {
   using der::Tlv;
-  const bool ber = spec.chunk > 0;
+  const bool ber = layout.chunk > 0;
   const auto wrap = [&](uint8_t tag, const Bytes& contents) { return ber ? Indefinite(tag, contents) : Tlv(tag, contents); };
   Bytes encap = Tlv(der::kOid, der::kOidData);
-  if (spec.content) {
+  if (layout.content) {
     Bytes octets;
     if (ber) {
       Bytes chunks;
-      for (size_t at = 0; at < spec.content->size(); at += spec.chunk) {
-        const size_t size = std::min(spec.chunk, spec.content->size() - at);
-        const Bytes chunk = Tlv(der::kOctetString, ByteView(spec.content->data() + at, size));
+      for (size_t at = 0; at < layout.content->size(); at += layout.chunk) {
+        const size_t size = std::min(layout.chunk, layout.content->size() - at);
+        const Bytes chunk = Tlv(der::kOctetString, ByteView(layout.content->data() + at, size));
         chunks.insert(chunks.end(), chunk.begin(), chunk.end());
       }
       octets = Indefinite(der::kConstructedOctetString, chunks);
     } else {
-      octets = Tlv(der::kOctetString, *spec.content);
+      octets = Tlv(der::kOctetString, *layout.content);
     }
     const Bytes explicitContent = wrap(der::kContext0, octets);
     encap.insert(encap.end(), explicitContent.begin(), explicitContent.end());
   }
-  Bytes fields = der::Join({Tlv(der::kInteger, Bytes{1}), spec.digestAlgorithms, wrap(der::kSequence, encap)});
-  if (!spec.certificates.empty()) {
+  Bytes fields = der::Join({Tlv(der::kInteger, Bytes{1}), layout.digestAlgorithms, wrap(der::kSequence, encap)});
+  if (!layout.certificates.empty()) {
     Bytes certificates;
-    for (const Bytes& c : spec.certificates) certificates.insert(certificates.end(), c.begin(), c.end());
+    for (const Bytes& c : layout.certificates) certificates.insert(certificates.end(), c.begin(), c.end());
     const Bytes element = wrap(der::kContext0, certificates);
     fields.insert(fields.end(), element.begin(), element.end());
   }
-  if (spec.crls) fields.insert(fields.end(), spec.crls->begin(), spec.crls->end());
+  if (layout.crls) fields.insert(fields.end(), layout.crls->begin(), layout.crls->end());
   Bytes signers;
-  for (const Bytes& s : spec.signerInfos) signers.insert(signers.end(), s.begin(), s.end());
+  for (const Bytes& s : layout.signerInfos) signers.insert(signers.end(), s.begin(), s.end());
   const Bytes signerInfos = wrap(der::kSet, signers);
   fields.insert(fields.end(), signerInfos.begin(), signerInfos.end());
   return wrap(der::kSequence, der::Join({Tlv(der::kOid, der::kOidSignedData),
