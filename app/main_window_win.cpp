@@ -17,6 +17,7 @@
 #include "certs/crypto_api_system_stores.h"
 #include "certs/win_cert_storage.h"
 #include "certs/win_cert_storage_list.h"
+#include "runtime/quoted.h"
 #include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "signing/com_component_factory.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr UINT kFormShowMessage = WM_APP + 1;
 constexpr WindowSize kDesignedSize{616, 477};
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // WinCertStorage as the window is designed; raises EElCertStorageError
 // "Failed to open storage" when "My" does not open.

@@ -14,6 +14,7 @@
 #include "app/action_checks.h"
 #include "app/main_window.h"
 #include "app/main_window_texts.h"
+#include "runtime/quoted.h"
 #include "runtime/win_text.h"
 #include "signing/runnable_file_types.h"
 #include "widgets/dialogs.h"
@@ -29,8 +30,6 @@ constexpr char kNothingToShow[] = "No está definido el nombre del fichero a mos
 constexpr char kShownFileMissing[] = "El fichero indicado no existe";
 constexpr char kNotOpenedProgram[] =
     "El documento extraído es un programa o script y no se abre automáticamente: ";
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Programs, scripts, shortcuts and installers: the built-in list, and what
 // the system itself counts as dangerous to open.

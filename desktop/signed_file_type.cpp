@@ -1,6 +1,7 @@
 #include "desktop/signed_file_type.h"
 
 #include "runtime/exception.h"
+#include "runtime/quoted.h"
 
 namespace kwz::desktop {
 namespace {
@@ -9,14 +10,6 @@ constexpr char kDescription[] = "Documento firmado según AEAT en Base-64";
 constexpr char kCommandKey[] = "\\shell\\open\\command";
 constexpr char kIconKey[] = "\\DefaultIcon";
 constexpr char kDefaultValueName[] = "";  // the name the messages give the default value
-
-// Texts are built by appending: chains of + trip a false -Wrestrict of GCC 12.
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '"').append(text).append(1, '"');
-  return quoted;
-}
 
 // "<what>'<name>'" for the default value, whose name is empty.
 std::string ValueMessage(std::string_view what) {

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "runtime/quoted.h"
 #include "runtime/win_text.h"
 #include "signing/component_error.h"
 
@@ -53,13 +54,6 @@ std::string DescribeHresult(HRESULT hr) {
     if (entry.code == hr) return text.append(": ").append(entry.text);
   }
   return text;
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '"').append(text).append(1, '"');
-  return quoted;
 }
 
 // The message of an error the object raised through EXCEPINFO.

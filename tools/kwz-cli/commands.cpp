@@ -7,14 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/quoted.h"
 #include "runtime/scoped_win.h"
 #include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "signing/com_component_factory.h"
 #include "signing/component_error.h"
 #include "tools/kwz-cli/batch_options.h"
-#include "tools/kwz-cli/concat.h"
 #include "tools/kwz-cli/batch_run.h"
+#include "tools/kwz-cli/concat.h"
 #include "tools/kwz-cli/console_text.h"
 
 namespace kwz::cli {
@@ -83,10 +84,6 @@ constexpr char kHelp[] =
     "tubería, la salida va en UTF-8 (sin BOM), con fin de línea CR LF.\r\n";
 
 constexpr std::string_view kNewLine = "\r\n";
-
-std::string Quoted(std::string_view text) {
-  return Concat({"\"", text, "\""});
-}
 
 int UsageError(std::string_view reason) {
   PrintError(Concat({"Uso incorrecto: ", reason, kNewLine, "Escriba \"kwz-cli --help\" para ver la ayuda.", kNewLine}));
