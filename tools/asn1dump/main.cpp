@@ -8,7 +8,6 @@
 // file cannot be read.
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -16,11 +15,8 @@
 
 #include "certs/asn1/constrained_tag.h"
 #include "certs/asn1/simple_tag.h"
+#include "runtime/program_arguments.h"
 #include "runtime/stream.h"
-
-#ifdef _WIN32
-#include "runtime/win_text.h"
-#endif
 
 namespace {
 
@@ -78,21 +74,17 @@ std::vector<std::uint8_t> ReadWholeFile(kwz::Stream& file) {
 int main(int argc, char** argv) {
   bool fromStream = false;
   std::string name;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--stream") == 0 && !fromStream) {
+  for (const std::string& argument : kwz::ProgramArguments(argc, argv)) {
+    if (argument == "--stream" && !fromStream) {
       fromStream = true;
-    } else if (name.empty() && argv[i][0] != '\0' && std::strncmp(argv[i], "--", 2) != 0) {
-      name = argv[i];
+    } else if (name.empty() && !argument.empty() && argument.rfind("--", 0) != 0) {
+      name = argument;
     } else {
       return Usage();
     }
   }
   if (name.empty()) return Usage();
-#ifdef _WIN32
-  const std::string path = kwz::AnsiToUtf8(name);  // the command line comes in the ANSI code page
-#else
   const std::string& path = name;
-#endif
 
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

@@ -18,12 +18,9 @@
 
 #include "certs/x509/x509_certificate.h"
 #include "runtime/exception.h"
+#include "runtime/program_arguments.h"
 #include "runtime/stream.h"
 #include "tools/certinfo/certificate_report.h"
-
-#ifdef _WIN32
-#include "runtime/win_text.h"
-#endif
 
 namespace {
 
@@ -51,13 +48,8 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
 }
 
 // Prints the block of one file; returns its exit status.
-int Report(const std::string& name) {
-  std::printf("file: %s\n", name.c_str());
-#ifdef _WIN32
-  const std::string path = kwz::AnsiToUtf8(name);  // the command line comes in the ANSI code page
-#else
-  const std::string& path = name;
-#endif
+int Report(const std::string& path) {
+  std::printf("file: %s\n", path.c_str());
   std::vector<std::uint8_t> octets;
   try {
     octets = ReadWholeFile(path);
@@ -84,13 +76,14 @@ int Report(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  const std::vector<std::string> names = kwz::ProgramArguments(argc, argv);
+  if (names.empty()) {
     std::fputs("usage: certinfo FILE...\n", stderr);
     return kUnreadable;
   }
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   int status = kAllLoaded;
-  for (int i = 1; i < argc; ++i) status = std::max(status, Report(argv[i]));
+  for (const std::string& name : names) status = std::max(status, Report(name));
   return std::fflush(stdout) == 0 ? status : kUnreadable;
 }

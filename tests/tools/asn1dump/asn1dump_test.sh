@@ -110,6 +110,9 @@ for f in "${agreeing[@]}"; do
   check "$f: as openssl asn1parse, from the stream" agrees_with_openssl "$f" --stream
 done
 
+cp cert.der "certificado Łukasz 😀.der"
+check "a name outside the ANSI code page" agrees_with_openssl "certificado Łukasz 😀.der"
+
 # --- malformed files -------------------------------------------------------
 size=$(stat -c %s cert.der)
 truncations_rejected() {  # every prefix up to 64 octets, then every 37th

@@ -78,6 +78,11 @@ info golden.der >actual
 check "whole block agrees with openssl" diff -u expected actual
 check "status 0 when the file loads" status_is 0
 
+# A name outside the ANSI code page arrives whole and is printed in UTF-8.
+cp golden.der "certificado Łukasz 😀.der"
+info "certificado Łukasz 😀.der" >actual
+check "a name outside the ANSI code page" diff <(echo "file: certificado Łukasz 😀.der"; tail -n +2 expected) actual
+
 # The same certificate as Base64 text, 8-bit and UTF-16LE.
 base64 -w 64 golden.der | sed 's/$/\r/' >golden.b64
 iconv -f ASCII -t UTF-16LE golden.b64 >golden.u16
