@@ -159,14 +159,20 @@ class StartedProgram {
 };
 
 // Opens file with the shell's "open" action, as a double click in Explorer.
+// Wine's shell now and then fails a start on a busy machine: a second try
+// tells that apart from an association that does not work.
 StartedProgram OpenWithShell(const std::wstring& file) {
   SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-  info.lpVerb = L"open";
-  info.lpFile = file.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  ShellExecuteExW(&info);
+  for (int attempt = 0; attempt < 2 && !info.hProcess; ++attempt) {
+    if (attempt > 0) PumpMessages(1000);
+    info = SHELLEXECUTEINFOW{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info)) info.hProcess = nullptr;
+  }
   return StartedProgram(info.hProcess);
 }
 
