@@ -22,14 +22,7 @@ ErrorHandler& Handler() {
 void Abort() { throw EAbort(); }
 
 void ThrowSystemError(std::string_view what) {
-  const DWORD code = GetLastError();
-  wchar_t* buffer = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = buffer ? WideToUtf8(buffer) : "error " + std::to_string(code);
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  throw Exception(std::string(what) + " failed: " + text);
+  throw Exception(std::string(what) + " failed: " + SystemErrorText(GetLastError()));
 }
 
 void SetApplicationTitle(std::string title) { Title() = std::move(title); }
