@@ -2,8 +2,9 @@
 // What one caller keeps between its operations, so that a batch pays the
 // fixed costs once: trust (chain engine, chains, CRLs), the signing
 // certificates with their keys open, the provider signatures are checked
-// with and the signers' public keys imported into it, and the folders
-// already cleared of temporary files of earlier runs. Lives as long as the
+// with and the signers' public keys imported into it, the folders already
+// cleared of temporary files of earlier runs, and the names seen in the
+// destinations' folders. Lives as long as the
 // component instance that owns it; used by one operation at a time.
 
 #include <map>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "runtime/scoped_win.h"
+#include "taxagency/engine/replacing_output_file.h"
 #include "taxagency/engine/signer_cache.h"
 #include "taxagency/engine/trust.h"
 #include "taxagency/engine/trust_cache.h"
@@ -23,6 +25,7 @@ class OperationSession {
   SignerCache& signers() noexcept { return signers_; }
   // Folders (full paths) whose stale temporary files have been removed.
   std::set<std::wstring>& clearedFolders() noexcept { return clearedFolders_; }
+  DestinationListing& destinations() noexcept { return destinations_; }
   // For VerifyRsaSha256: acquired on first use (a dozen registry reads
   // under Wine each time otherwise). Throws EngineError.
   HCRYPTPROV verificationProvider() {
@@ -55,6 +58,7 @@ class OperationSession {
   TrustCache trust_;
   SignerCache signers_;
   std::set<std::wstring> clearedFolders_;
+  DestinationListing destinations_;
   ScopedCryptProv verificationProvider_;
   std::map<std::string, ScopedCryptKey> publicKeys_;  // destroyed before their provider
 };

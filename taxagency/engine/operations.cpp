@@ -34,6 +34,9 @@ bool Equal(ByteView a, ByteView b) { return std::equal(a.begin(), a.end(), b.beg
 // The size of the pieces a file of `size` bytes is read and written in:
 // kIoChunk for a large file, less for a small one, whose buffers would
 // otherwise cost more to allocate and clear than the work itself.
+// The largest input whose output is flushed while the signers are checked.
+constexpr uint64_t kBackgroundFlushLimit = 4 * kIoChunk;
+
 size_t PieceSizeFor(uint64_t size) { return static_cast<size_t>(std::clamp<uint64_t>(size, 16 << 10, kIoChunk)); }
 
 // Output written in large pieces whatever the size of the pieces given.
@@ -77,10 +80,26 @@ class MeteredInput : public ByteSource {
   ProgressMeter& meter_;
 };
 
+// Checks `destination` as CheckDestinationPath does, except in a batch for
+// a name its folder did not hold when the batch listed it: true then, and
+// the output's Commit checks it should the name appear meanwhile.
+bool CheckDestination(const std::wstring& destination, const OperationContext& context) {
+  if (context.session && !destination.empty() && context.session->destinations().KnownAbsent(destination)) {
+    return true;
+  }
+  CheckDestinationPath(destination);
+  return false;
+}
+
+// The output's place taken: the batch knows the name exists from now on.
+void Committed(const std::wstring& destination, const OperationContext& context) {
+  if (context.session) context.session->destinations().Add(destination);
+}
+
 std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNif, const std::wstring& destination,
                       const OperationContext& context) {
   CheckSourcePath(source);
-  CheckDestinationPath(destination);
+  const bool knownAbsent = CheckDestination(destination, context);
   const std::wstring cifNif = NormaliseCifNif(typedCifNif);
   if (cifNif.empty()) throw EngineError(Status::kCifNifMissing);
   std::optional<PreparedSigner> own;
@@ -96,7 +115,8 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   GetSystemTime(&now);
   const UtcTime signingTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
   const CmsSignedDataWriter layout(identity, input.size(), signingTime);
-  ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr);
+  ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr,
+                             knownAbsent);
 
   // One pass over the document: hash it and write it, Base64-encoded,
   // between the prefix and the tail whose lengths are already known.
@@ -149,6 +169,7 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
     context.signerDetails->assign(1, details);
   }
   output.Commit();
+  Committed(destination, context);
   meter.Finish();
   std::wstring detail = DescribeCertificate(cert);
   if (signer.usableMatches > 1) {
@@ -254,10 +275,11 @@ void CheckExpectedSigner(const std::vector<CheckedSignature>& signers, const std
 std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& destination,
                         const OperationContext& context) {
   CheckSourcePath(signedFile);
-  CheckDestinationPath(destination);
+  const bool knownAbsent = CheckDestination(destination, context);
   InputFile input(signedFile);
   ProgressMeter meter(context, input.size());
-  ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr);
+  ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr,
+                             knownAbsent);
   TrustCache* cache = context.session ? &context.session->trust() : nullptr;
   std::optional<ChainEnginePreparation> ownEngine;
   if (cache) {
@@ -282,6 +304,9 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
       },
       [&](ByteView buffer) { sha.WaitIfWithin(buffer); }, chunk);
   content.Flush();
+  // In a batch, the disk writes the document while its signers are checked
+  // (a large file is flushed at the end, where a cancel need not wait).
+  if (context.session && input.size() <= kBackgroundFlushLimit) output.FlushInBackground();
   input.Close();
   const Sha256Digest contentDigest = sha.Final();
 
@@ -323,6 +348,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   output.Flush();
   meter.StopIfCancelled();
   output.Commit();
+  Committed(destination, context);
   meter.Finish();
 
   std::wstring detail;

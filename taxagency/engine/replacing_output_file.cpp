@@ -88,12 +88,12 @@ std::wstring NativePathOf(const std::wstring& full) {
 // is refused (or the target has no native form). Through the handle, the
 // temporary file is not looked up by its name again: fewer round trips to
 // the system per file, which a batch of small files feels.
-bool RenameOpenFile(HANDLE file, const std::wstring& nativeTarget) {
+bool RenameOpenFile(HANDLE file, const std::wstring& nativeTarget, bool replace) {
   if (nativeTarget.empty()) return false;
   const size_t nameBytes = nativeTarget.size() * sizeof(wchar_t);
   std::vector<uint8_t> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  info->ReplaceIfExists = TRUE;
+  info->ReplaceIfExists = replace;
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(info->FileName, nativeTarget.data(), nameBytes);
@@ -105,7 +105,66 @@ bool SetDeleteOnClose(HANDLE file, bool remove) {
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
+// `text` in upper case, as names are compared without regard to case.
+std::wstring UpperCase(std::wstring_view text) {
+  std::wstring upper(text);
+  if (!upper.empty()) {
+    LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()), upper.data(),
+                 static_cast<int>(upper.size()));
+  }
+  return upper;
+}
+
+// The names in `folder`, in upper case; nullopt when it cannot be listed.
+std::optional<std::set<std::wstring>> ListFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileExW(LongPathForm(folder + L"\\*").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::set<std::wstring> names;
+  do {
+    names.insert(UpperCase(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  if (!complete) return std::nullopt;
+  return names;
+}
+
+// Where `destination` is: its folder as a full path, and that folder and its
+// name in upper case (the name empty when there is none).
+struct Placement {
+  std::wstring folder;
+  std::wstring folderKey;
+  std::wstring nameKey;
+};
+
+Placement PlacementOf(const std::wstring& destination) {
+  const std::wstring full = FullPathOf(destination);
+  const size_t slash = full.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return {};
+  Placement placement;
+  placement.folder = full.substr(0, slash);
+  placement.folderKey = UpperCase(placement.folder);
+  placement.nameKey = UpperCase(std::wstring_view(full).substr(slash + 1));
+  return placement;
+}
+
 }  // namespace
+
+bool DestinationListing::KnownAbsent(const std::wstring& destination) {
+  const Placement where = PlacementOf(destination);
+  if (where.nameKey.empty() || where.nameKey == L"." || where.nameKey == L"..") return false;
+  auto entry = folders_.find(where.folderKey);
+  if (entry == folders_.end()) entry = folders_.emplace(where.folderKey, ListFolder(where.folder)).first;
+  return entry->second && !entry->second->contains(where.nameKey);
+}
+
+void DestinationListing::Add(const std::wstring& destination) {
+  const Placement where = PlacementOf(destination);
+  const auto entry = folders_.find(where.folderKey);
+  if (entry != folders_.end() && entry->second && !where.nameKey.empty()) entry->second->insert(where.nameKey);
+}
 
 bool IsTemporaryFileName(std::wstring_view name) {
   const std::wstring_view suffix(kSuffix);
@@ -124,8 +183,9 @@ void CheckDestinationPath(const std::wstring& path) {
   }
 }
 
-ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders)
-    : destination_(destination) {
+ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders,
+                                         bool knownAbsent)
+    : destination_(destination), knownAbsent_(knownAbsent) {
   const std::wstring full = FullPathOf(destination);
   target_ = LongPathForm(full);
   ntTarget_ = NativePathOf(full);
@@ -143,6 +203,7 @@ ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::s
 }
 
 ReplacingOutputFile::~ReplacingOutputFile() {
+  AwaitBackgroundFlush();
   if (committed_) return;
   const bool removedByClose = file_ && deleteOnClose_;
   file_.reset();
@@ -154,7 +215,29 @@ void ReplacingOutputFile::Fail() {
   Unwritable(destination_, error);
 }
 
+bool ReplacingOutputFile::AwaitBackgroundFlush() noexcept {
+  if (!flushWork_) return false;
+  WaitForThreadpoolWorkCallbacks(flushWork_, FALSE);
+  CloseThreadpoolWork(flushWork_);
+  flushWork_ = nullptr;
+  return true;
+}
+
+void ReplacingOutputFile::FlushInBackground() {
+  if (flushWork_ || flushed_) return;
+  flushError_ = ERROR_SUCCESS;
+  flushWork_ = CreateThreadpoolWork(
+      [](PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) {
+        auto* self = static_cast<ReplacingOutputFile*>(context);
+        self->flushError_ = FlushFileBuffers(self->file_.get()) ? ERROR_SUCCESS : GetLastError();
+      },
+      this, nullptr);
+  // Without a pool, Flush or Commit flushes here.
+  if (flushWork_) SubmitThreadpoolWork(flushWork_);
+}
+
 void ReplacingOutputFile::Write(std::span<const uint8_t> data) {
+  if (flushWork_) Flush();  // a flush under way ends (and must succeed) first
   while (!data.empty()) {
     const DWORD want = static_cast<DWORD>(std::min<size_t>(data.size(), kIoChunk));
     DWORD written = 0;
@@ -165,7 +248,14 @@ void ReplacingOutputFile::Write(std::span<const uint8_t> data) {
 }
 
 void ReplacingOutputFile::Flush() {
-  if (!FlushFileBuffers(file_.get())) Fail();
+  if (AwaitBackgroundFlush()) {
+    if (flushError_ != ERROR_SUCCESS) {
+      SetLastError(flushError_);
+      Fail();
+    }
+  } else if (!flushed_ && !FlushFileBuffers(file_.get())) {
+    Fail();
+  }
   flushed_ = true;
 }
 
@@ -173,13 +263,22 @@ void ReplacingOutputFile::Commit() {
   // On disk before it takes the destination's place, so that a power cut
   // cannot leave a destination with missing data (once is enough: a second
   // flush costs a journal commit per file, which a batch feels).
-  if (!flushed_) Flush();
+  Flush();
   if (deleteOnClose_ && !SetDeleteOnClose(file_.get(), false)) Fail();
   deleteOnClose_ = false;
   // Visible from here on; through the handle, which saves looking the name
   // up twice more (slow in a large folder under Wine).
   const bool shown = ShowFile(file_.get());
-  if (RenameOpenFile(file_.get(), ntTarget_)) {
+  bool renamed = RenameOpenFile(file_.get(), ntTarget_, !knownAbsent_);
+  if (!renamed && knownAbsent_) {
+    // The name has been taken since its folder was listed (or renaming
+    // through the handle is refused): the destination is checked now, as
+    // it would have been before the work, and replaced.
+    knownAbsent_ = false;
+    CheckDestinationPath(destination_);
+    renamed = RenameOpenFile(file_.get(), ntTarget_, true);
+  }
+  if (renamed) {
     committed_ = true;
     file_.reset();  // flushed already: nothing is lost should closing fail
   } else {

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -27,13 +29,38 @@ void CheckDestinationPath(const std::wstring& path);
 // and up to 4 hexadecimal digits, ".tmp"), whatever the case.
 bool IsTemporaryFileName(std::wstring_view name);
 
+// The names a batch has seen in its destination folders: those each folder
+// held when first listed, and those the batch has put there since. A name
+// missing from the listing needs no look-up before the work (a look-up of
+// a name that does not exist costs a scan of the whole folder under Wine);
+// should it appear meanwhile, the rename that puts the output in its place
+// refuses to replace it, and the destination is then checked and replaced
+// as an existing one is.
+class DestinationListing {
+ public:
+  // True when the folder of `destination` (a path of any form) was listed
+  // and the name was not in it. Lists the folder on first use; a folder
+  // that cannot be listed knows no name as absent.
+  bool KnownAbsent(const std::wstring& destination);
+  // Notes that `destination` exists now.
+  void Add(const std::wstring& destination);
+
+ private:
+  // By folder (full path, upper case); nullopt when it cannot be listed.
+  std::map<std::wstring, std::optional<std::set<std::wstring>>> folders_;
+};
+
 class ReplacingOutputFile {
  public:
   // Creates the temporary file in the destination's folder, after removing
   // stale ones left there by earlier runs unless the folder is among
   // `clearedFolders` (to which it is then added). Paths of any length are
   // accepted. Throws EngineError(kDestinationUnwritable).
-  explicit ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders = nullptr);
+  // With `knownAbsent` (the destination did not exist when its folder was
+  // listed, and CheckDestinationPath was not called), Commit does not
+  // replace a destination that has appeared meanwhile before checking it.
+  explicit ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders = nullptr,
+                               bool knownAbsent = false);
   ReplacingOutputFile(const ReplacingOutputFile&) = delete;
   ReplacingOutputFile& operator=(const ReplacingOutputFile&) = delete;
   // Deletes the temporary file unless Commit succeeded.
@@ -44,6 +71,10 @@ class ReplacingOutputFile {
   void Write(std::span<const char> text) {
     Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
+  // Starts flushing the temporary file to disk on a pool thread, so that
+  // the caller's remaining checks go on while the disk works; Write, Flush,
+  // Commit and the destructor wait for it. Nothing may be written until then.
+  void FlushInBackground();
   // Flushes the temporary file to disk, which takes a while for a large
   // file, so that a caller can still look for a cancel before Commit.
   // Throws kDestinationUnwritable.
@@ -55,6 +86,9 @@ class ReplacingOutputFile {
 
  private:
   void Fail();
+  // Waits for FlushInBackground; false when none was started. Its error,
+  // if any, is in flushError_.
+  bool AwaitBackgroundFlush() noexcept;
 
   std::wstring destination_;  // as given, for messages
   std::wstring target_;       // its extended-length form where needed
@@ -64,6 +98,9 @@ class ReplacingOutputFile {
   bool deleteOnClose_ = false;
   bool flushed_ = false;  // on disk, nothing written since
   bool committed_ = false;
+  bool knownAbsent_ = false;
+  PTP_WORK flushWork_ = nullptr;
+  DWORD flushError_ = ERROR_SUCCESS;
 };
 
 }  // namespace kwz::taxagency
