@@ -14,6 +14,7 @@
 
 #include "runtime/scoped_win.h"
 #include "runtime/win_text.h"
+#include "taxagency/engine/operation_session.h"
 #include "taxagency/engine/operations.h"
 #include "tests/taxagency/engine/engine_test_support.h"
 
@@ -176,6 +177,40 @@ TEST_F(EngineTest, FailuresAnswerTheirCodeAndLeaveTheDestinationAlone) {
     EXPECT_EQ(Read(Path(L"readonly.out")), "old");
     EXPECT_EQ(Files(), before);
   }
+}
+
+// A batch learns its destination folder's names once; a destination that
+// appears there afterwards is still checked, and replaced only as an
+// existing one would be.
+TEST_F(EngineTest, ABatchHeedsDestinationsThatAppearDuringIt) {
+  const std::wstring good = Signed(Content(300), kCompany);
+  OperationSession session;
+  OperationContext context;
+  context.session = &session;
+  // Lists the folder, where none of the names below is yet.
+  ASSERT_EQ(Code(Verifica(good, Path(L"first.out"), context)), "00");
+
+  Write(Path(L"readonly.out"), "old");
+  SetFileAttributesW(Path(L"readonly.out").c_str(), FILE_ATTRIBUTE_READONLY);
+  fs::create_directories(Path(L"folder.out"));
+  Write(Path(L"plain.out"), "old");
+  const std::vector<fs::path> before = Files();
+  for (const wchar_t* name : {L"readonly.out", L"READONLY.OUT", L"folder.out"}) {
+    SCOPED_TRACE(Narrow(name));
+    const std::wstring answer = Verifica(good, Path(name), context);
+    EXPECT_EQ(Code(answer), "05") << Narrow(answer);
+    EXPECT_EQ(Files(), before) << "nothing left behind";
+  }
+  EXPECT_EQ(Read(Path(L"readonly.out")), "old");
+  EXPECT_TRUE(fs::is_directory(Path(L"folder.out")));
+
+  ASSERT_EQ(Code(Verifica(good, Path(L"Plain.out"), context)), "00");
+  EXPECT_EQ(Read(Path(L"plain.out")), Content(300)) << "replaced, as an existing destination is";
+  EXPECT_EQ(Files(), before);
+  // The batch's own outputs are replaced too, also when signing.
+  ASSERT_EQ(Code(Firma(Path(L"plain.out"), kCompany, Path(L"first.out"), context)), "00");
+  ASSERT_EQ(Code(Verifica(Path(L"first.out"), Path(L"first.out.back"), context)), "00");
+  EXPECT_EQ(Read(Path(L"first.out.back")), Content(300));
 }
 
 TEST_F(EngineTest, SignsWithAKeyOfAnOlderRsaProvider) {
