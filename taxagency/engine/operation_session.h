@@ -1,11 +1,10 @@
 #pragma once
 // What one caller keeps between its operations, so that a batch pays the
 // fixed costs once: trust (chain engine, chains, CRLs), the signing
-// certificates with their keys open, the provider signatures are checked
-// with and the signers' public keys imported into it, the folders already
-// cleared of temporary files of earlier runs, and the names seen in the
-// destinations' folders. Lives as long as the
-// component instance that owns it; used by one operation at a time.
+// certificates with their keys open, the signers' public keys, the folders
+// already cleared of temporary files of earlier runs, and the names seen in
+// the destinations' folders. Lives as long as the component instance that
+// owns it; used by one operation at a time.
 
 #include <map>
 #include <set>
@@ -26,28 +25,16 @@ class OperationSession {
   // Folders (full paths) whose stale temporary files have been removed.
   std::set<std::wstring>& clearedFolders() noexcept { return clearedFolders_; }
   DestinationListing& destinations() noexcept { return destinations_; }
-  // For VerifyRsaSha256: acquired on first use (a dozen registry reads
-  // under Wine each time otherwise). Throws EngineError.
-  HCRYPTPROV verificationProvider() {
-    if (!verificationProvider_) verificationProvider_ = AcquireVerificationProvider();
-    return verificationProvider_.get();
-  }
-  // The public key of `cert` imported into verificationProvider(), kept
-  // for the session by the key's bytes (a batch has few signers, and
-  // importing costs two registry look-ups under Wine); 0 when it cannot be
-  // imported. Throws EngineError.
-  HCRYPTKEY publicKey(PCCERT_CONTEXT cert) {
+  // The public key of `cert` for VerifyRsaSha256, kept for the session by
+  // the key's bytes (a batch has few signers). Throws EngineError.
+  BCRYPT_KEY_HANDLE publicKey(PCCERT_CONTEXT cert) {
     const CERT_PUBLIC_KEY_INFO& info = cert->pCertInfo->SubjectPublicKeyInfo;
     std::string id = info.Algorithm.pszObjId ? info.Algorithm.pszObjId : "";
     id.push_back('\0');
     id.append(reinterpret_cast<const char*>(info.PublicKey.pbData), info.PublicKey.cbData);
     const auto found = publicKeys_.find(id);
     if (found != publicKeys_.end()) return found->second.get();
-    ScopedCryptKey key;
-    if (!CryptImportPublicKeyInfo(verificationProvider(), X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&info),
-                                  key.put())) {
-      return 0;
-    }
+    ScopedBCryptKey key = ImportRsaPublicKey(cert);
     if (publicKeys_.size() >= kMaxPublicKeys) publicKeys_.clear();
     return publicKeys_.emplace(std::move(id), std::move(key)).first->second.get();
   }
@@ -59,8 +46,7 @@ class OperationSession {
   SignerCache signers_;
   std::set<std::wstring> clearedFolders_;
   DestinationListing destinations_;
-  ScopedCryptProv verificationProvider_;
-  std::map<std::string, ScopedCryptKey> publicKeys_;  // destroyed before their provider
+  std::map<std::string, ScopedBCryptKey> publicKeys_;
 };
 
 }  // namespace kwz::taxagency

@@ -31,12 +31,12 @@ constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
 bool Equal(ByteView a, ByteView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
-// The size of the pieces a file of `size` bytes is read and written in:
-// kIoChunk for a large file, less for a small one, whose buffers would
-// otherwise cost more to allocate and clear than the work itself.
 // The largest input whose output is flushed while the signers are checked.
 constexpr uint64_t kBackgroundFlushLimit = 4 * kIoChunk;
 
+// The size of the pieces a file of `size` bytes is read and written in:
+// kIoChunk for a large file, less for a small one, whose buffers would
+// otherwise cost more to allocate and clear than the work itself.
 size_t PieceSizeFor(uint64_t size) { return static_cast<size_t>(std::clamp<uint64_t>(size, 16 << 10, kIoChunk)); }
 
 // Output written in large pieces whatever the size of the pieces given.
@@ -203,7 +203,7 @@ struct CheckedSignature {
 
 // Checks one SignerInfo against the document's digest: its algorithms, the
 // carried certificate it names, its signed attributes and its signature
-// (with the session's provider and keys, when there is a session).
+// (with the session's keys, when there is a session).
 CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& parts, const Sha256Digest& contentDigest,
                                 HCERTSTORE carried, OperationSession* session) {
   const SignerInfo signer = ParseSignerInfo(signerInfo);
@@ -230,10 +230,9 @@ CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& 
     signedDigest = Sha256::Of(der::Tlv(der::kSet, signer.signedAttributes));
   }
   PCCERT_CONTEXT cert = checked.certificate.get();
-  const bool valid = session ? VerifyRsaSha256(cert, signedDigest, signer.signature, session->verificationProvider(),
-                                               session->publicKey(cert))
-                             : VerifyRsaSha256(cert, signedDigest, signer.signature);
-  if (!valid) {
+  ScopedBCryptKey ownKey;
+  const BCRYPT_KEY_HANDLE key = session ? session->publicKey(cert) : (ownKey = ImportRsaPublicKey(cert)).get();
+  if (!VerifyRsaSha256(key, signedDigest, signer.signature)) {
     throw EngineError(Status::kSignatureInvalid);
   }
   return checked;

@@ -128,61 +128,91 @@ TrustCache::Chain BuildChain(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAIN
 
 }  // namespace
 
-ScopedCryptProv AcquireVerificationProvider() {
-  ScopedCryptProv provider;
-  if (!CryptAcquireContextW(provider.put(), nullptr, MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES,
-                            CRYPT_VERIFYCONTEXT | CRYPT_SILENT)) {
-    throw EngineError(Status::kInternalError, L"CryptAcquireContext");
-  }
-  return provider;
+namespace {
+
+// The big-endian value of a DER INTEGER's contents without leading zero
+// octets; empty unless it is greater than zero.
+ByteView PositiveIntegerValue(ByteView contents) {
+  if (contents.empty() || (contents[0] & 0x80)) return {};
+  while (!contents.empty() && contents[0] == 0) contents = contents.subspan(1);
+  return contents;
 }
 
-bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature, HCRYPTPROV provider,
-                     HCRYPTKEY key) {
+// The RSA algorithm of the system's primitives, opened once for the
+// process: keys are imported into it from any thread, and it is never
+// closed (closing it as the library unloads would call into another one
+// from its unloading).
+BCRYPT_ALG_HANDLE RsaAlgorithm() {
+  static const BCRYPT_ALG_HANDLE algorithm = [] {
+    BCRYPT_ALG_HANDLE opened = nullptr;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&opened, BCRYPT_RSA_ALGORITHM, nullptr, 0))) opened = nullptr;
+    return opened;
+  }();
+  if (!algorithm) throw EngineError(Status::kInternalError, L"BCryptOpenAlgorithmProvider");
+  return algorithm;
+}
+
+}  // namespace
+
+ScopedBCryptKey ImportRsaPublicKey(PCCERT_CONTEXT cert) {
   const CERT_PUBLIC_KEY_INFO& publicKey = cert->pCertInfo->SubjectPublicKeyInfo;
-  if (std::string(publicKey.Algorithm.pszObjId) != szOID_RSA_RSA) {
+  if (!publicKey.Algorithm.pszObjId || std::string(publicKey.Algorithm.pszObjId) != szOID_RSA_RSA) {
     throw EngineError(Status::kUnsupportedAlgorithm, L"clave no RSA");
   }
-  ScopedCryptProv own;
-  ScopedCryptKey ownKey;
-  if (!provider || !key) {
-    if (!provider) {
-      own = AcquireVerificationProvider();
-      provider = own.get();
-    }
-    if (!CryptImportPublicKeyInfo(provider, X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&publicKey),
-                                  ownKey.put())) {
-      return false;
-    }
-    key = ownKey.get();
+  // RSAPublicKey ::= SEQUENCE { modulus INTEGER, publicExponent INTEGER }
+  ByteView modulus;
+  ByteView exponent;
+  try {
+    DerReader outer(ByteView(publicKey.PublicKey.pbData, publicKey.PublicKey.cbData));
+    DerReader fields = outer.Read(der::kSequence);
+    outer.ExpectEmpty();
+    modulus = PositiveIntegerValue(fields.ReadContents(der::kInteger));
+    exponent = PositiveIntegerValue(fields.ReadContents(der::kInteger));
+    fields.ExpectEmpty();
+  } catch (const EngineError&) {
+    throw EngineError(Status::kUnsupportedAlgorithm, L"clave RSA ilegible");
   }
-  ScopedCryptHash hash;
-  if (!CryptCreateHash(provider, CALG_SHA_256, 0, 0, hash.put()) ||
-      !CryptSetHashParam(hash.get(), HP_HASHVAL, digest.data(), 0)) {
-    throw EngineError(Status::kInternalError, L"CryptCreateHash");
+  if (modulus.empty() || exponent.empty() || modulus.size() > 2048 || exponent.size() > 64) {
+    throw EngineError(Status::kUnsupportedAlgorithm, L"clave RSA ilegible");
   }
-  Bytes littleEndian(signature.rbegin(), signature.rend());  // CryptoAPI reads signatures little-endian
-  return CryptVerifySignatureW(hash.get(), littleEndian.data(), static_cast<DWORD>(littleEndian.size()), key,
-                               nullptr, 0);
+  BCRYPT_RSAKEY_BLOB header{};
+  header.Magic = BCRYPT_RSAPUBLIC_MAGIC;
+  header.BitLength = static_cast<ULONG>(modulus.size() * 8);
+  for (uint8_t top = modulus[0]; top < 0x80; top <<= 1) --header.BitLength;
+  header.cbPublicExp = static_cast<ULONG>(exponent.size());
+  header.cbModulus = static_cast<ULONG>(modulus.size());
+  Bytes blob(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header) + sizeof header);
+  blob.insert(blob.end(), exponent.begin(), exponent.end());
+  blob.insert(blob.end(), modulus.begin(), modulus.end());
+  ScopedBCryptKey key;
+  if (!BCRYPT_SUCCESS(BCryptImportKeyPair(RsaAlgorithm(), nullptr, BCRYPT_RSAPUBLIC_BLOB, key.put(), blob.data(),
+                                          static_cast<ULONG>(blob.size()), 0))) {
+    throw EngineError(Status::kUnsupportedAlgorithm, L"clave RSA no admitida");
+  }
+  return key;
+}
+
+bool VerifyRsaSha256(BCRYPT_KEY_HANDLE key, const Sha256Digest& digest, ByteView signature) {
+  BCRYPT_PKCS1_PADDING_INFO padding{BCRYPT_SHA256_ALGORITHM};
+  return BCRYPT_SUCCESS(BCryptVerifySignature(key, &padding, const_cast<uint8_t*>(digest.data()),
+                                              static_cast<ULONG>(digest.size()), const_cast<uint8_t*>(signature.data()),
+                                              static_cast<ULONG>(signature.size()), BCRYPT_PAD_PKCS1));
 }
 
 ChainEnginePreparation::ChainEnginePreparation()
-    : pending_(std::async(std::launch::async, [] {
-        CERT_CHAIN_ENGINE_CONFIG config{};
-        config.cbSize = sizeof config;
-        config.dwFlags = CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL;
-        ScopedCertChainEngine engine;
-        if (!CertCreateCertificateChainEngine(&config, engine.put())) engine.reset();
-        return engine;
-      })) {}
+    : pending_(std::async(std::launch::async, [this] {
+                 CERT_CHAIN_ENGINE_CONFIG config{};
+                 config.cbSize = sizeof config;
+                 config.dwFlags = CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL;
+                 if (!CertCreateCertificateChainEngine(&config, engine_.put())) engine_.reset();
+                 return engine_.get();
+               }).share()) {}
 
-ChainEnginePreparation::~ChainEnginePreparation() {
-  if (pending_.valid()) pending_.wait();
-}
+ChainEnginePreparation::~ChainEnginePreparation() { pending_.wait(); }
 
-HCERTCHAINENGINE ChainEnginePreparation::Get() {
-  if (pending_.valid()) engine_ = pending_.get();
-  return engine_.get();
+HCERTCHAINENGINE ChainEnginePreparation::Get() const {
+  const std::shared_future<HCERTCHAINENGINE> mine = pending_;  // each thread reads through a copy of its own
+  return mine.get();
 }
 
 void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine,

@@ -17,18 +17,14 @@ namespace kwz::taxagency {
 
 class TrustCache;
 
-// True when `signature` (big-endian) is an RSA PKCS#1 v1.5 signature of
-// `digest` (SHA-256) by the key of `cert`. Throws
-// EngineError(kUnsupportedAlgorithm) when the key is not RSA. `provider`
-// is a verification context of an RSA/AES provider to use (0: one is
-// acquired for this call), and `key` the public key of `cert` imported into
-// it (0: imported for this call).
-bool VerifyRsaSha256(PCCERT_CONTEXT cert, const Sha256Digest& digest, ByteView signature, HCRYPTPROV provider = 0,
-                     HCRYPTKEY key = 0);
+// The RSA public key of `cert`, for VerifyRsaSha256. Throws
+// EngineError(kUnsupportedAlgorithm) when the key is not RSA or cannot be
+// read.
+ScopedBCryptKey ImportRsaPublicKey(PCCERT_CONTEXT cert);
 
-// A verification context (no keys) of the RSA/AES provider. Throws
-// EngineError(kInternalError).
-ScopedCryptProv AcquireVerificationProvider();
+// True when `signature` (big-endian) is an RSA PKCS#1 v1.5 signature of
+// `digest` (SHA-256) by `key` (from ImportRsaPublicKey).
+bool VerifyRsaSha256(BCRYPT_KEY_HANDLE key, const Sha256Digest& digest, ByteView signature);
 
 // Throws EngineError: kUntrustedIssuer (no chain to a trusted root, or a
 // broken one), kCertificateExpired (the certificate or an issuer's is out of
@@ -45,17 +41,20 @@ void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINEN
 // A chain engine of its own for one verification, so the trusted roots are
 // read from the system store as they are now. Reading them takes a while
 // under Wine the first time in a process, so it starts at construction, on
-// another thread, while the signed file is read.
+// another thread, while the signed file is read. Get may be called from
+// several threads at once.
 class ChainEnginePreparation {
  public:
   ChainEnginePreparation();
+  ChainEnginePreparation(const ChainEnginePreparation&) = delete;
+  ChainEnginePreparation& operator=(const ChainEnginePreparation&) = delete;
   ~ChainEnginePreparation();
   // Waits for the engine; nullptr when it could not be made.
-  HCERTCHAINENGINE Get();
+  HCERTCHAINENGINE Get() const;
 
  private:
-  std::future<ScopedCertChainEngine> pending_;
-  ScopedCertChainEngine engine_;
+  ScopedCertChainEngine engine_;  // made by the task below
+  std::shared_future<HCERTCHAINENGINE> pending_;
 };
 
 }  // namespace kwz::taxagency

@@ -1,6 +1,7 @@
 #include "taxagency/engine/trust_cache.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace kwz::taxagency {
 namespace {
@@ -24,6 +25,25 @@ bool Current(PCCRL_CONTEXT crl) {
          CertVerifyCRLTimeValidity(nullptr, crl->pCrlInfo) == 0;
 }
 
+// The chain engine the caches of this process share, made at `made`: a new
+// one once the last is older than `lifetime`.
+std::shared_ptr<const ChainEnginePreparation> SharedEngine(TrustCache::Clock::time_point now,
+                                                           std::chrono::minutes lifetime,
+                                                           TrustCache::Clock::time_point* made) {
+  static std::mutex mutex;
+  static std::weak_ptr<const ChainEnginePreparation> shared;
+  static TrustCache::Clock::time_point sharedMade;
+  const std::lock_guard lock(mutex);
+  std::shared_ptr<const ChainEnginePreparation> engine = shared.lock();
+  if (!engine || now - sharedMade >= lifetime) {
+    engine = std::make_shared<const ChainEnginePreparation>();
+    shared = engine;
+    sharedMade = now;
+  }
+  *made = sharedMade;
+  return engine;
+}
+
 }  // namespace
 
 TrustCache::TrustCache() = default;
@@ -34,8 +54,7 @@ void TrustCache::PrepareEngine() {
   const Clock::time_point now = Clock::now();
   if (engine_ && now - engineMade_ < kEngineLifetime) return;
   chains_.clear();  // built by the engine being replaced
-  engine_ = std::make_unique<ChainEnginePreparation>();
-  engineMade_ = now;
+  engine_ = SharedEngine(now, kEngineLifetime, &engineMade_);
 }
 
 HCERTCHAINENGINE TrustCache::Engine() {

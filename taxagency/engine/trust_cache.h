@@ -14,7 +14,8 @@
 // trusted roots. Memory is bounded: past a number of chains, or of CRLs and
 // their bytes, entries are dropped (the oldest CRLs first). One verification
 // uses it at a time: the component's calls come one by one from its
-// apartment.
+// apartment (the chain engine, shared between caches, is safe to use from
+// several threads).
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -50,7 +51,9 @@ class TrustCache {
 
   // Starts preparing the chain engine unless one is ready and young enough;
   // call it at the start of a verification, so that the roots are read
-  // while the signed file is.
+  // while the signed file is. The caches of a process share one engine
+  // while it is young enough (each new one reads the trusted roots afresh,
+  // which takes a while under Wine).
   void PrepareEngine();
   // The engine PrepareEngine started, once ready; nullptr when it could not
   // be made (the system's default engine is then used).
@@ -84,7 +87,7 @@ class TrustCache {
 
   void DropOldestCrl();
 
-  std::unique_ptr<ChainEnginePreparation> engine_;
+  std::shared_ptr<const ChainEnginePreparation> engine_;
   Clock::time_point engineMade_;
   std::map<Key, Chain> chains_;
   std::map<Key, KeptCrl> crls_;
