@@ -27,6 +27,16 @@ bool EndsWithNoCase(std::string_view text, std::string_view end) {
                                                 std::tolower(static_cast<unsigned char>(b)); });
 }
 
+constexpr std::string_view kWorkersOption = "--hilos";
+constexpr size_t kMaxWorkers = 8;
+
+// The number of --hilos, 1 to kMaxWorkers; 0 for anything else.
+size_t WorkerCount(std::string_view text) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '9') return 0;
+  const size_t count = static_cast<size_t>(text[0] - '0');
+  return count <= kMaxWorkers ? count : 0;
+}
+
 ParsedCommand UsageError(std::string error) {
   ParsedCommand parsed;
   parsed.error = std::move(error);
@@ -64,7 +74,10 @@ ParsedCommand ParseCommand(const std::vector<std::string>& args) {
     const std::string_view name = std::string_view(arg).substr(0, equals);
     const auto option = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
                                      [&](const ValueOption& o) { return o.name == name; });
-    if (option == std::end(kValueOptions)) return UsageError(Concat({"opción desconocida \"", arg, "\""}));
+    const bool workers = name == kWorkersOption;
+    if (option == std::end(kValueOptions) && !workers) {
+      return UsageError(Concat({"opción desconocida \"", arg, "\""}));
+    }
     std::string value;
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
@@ -74,6 +87,12 @@ ParsedCommand ParseCommand(const std::vector<std::string>& args) {
       return UsageError(Concat({name, " necesita un valor"}));
     }
     if (value.empty()) return UsageError(Concat({name, " necesita un valor"}));
+    if (workers) {
+      if (batch.workers != 0) return UsageError(Concat({name, " aparece dos veces"}));
+      batch.workers = WorkerCount(value);
+      if (batch.workers == 0) return UsageError(Concat({name, " necesita un número del 1 al ", std::to_string(kMaxWorkers)}));
+      continue;
+    }
     std::string& field = batch.*(option->field);
     if (!field.empty()) return UsageError(Concat({name, " aparece dos veces"}));
     field = std::move(value);

@@ -9,8 +9,9 @@
 //   verificar [opciones] FIRMADO...             batch
 //
 // Options: --cif CIF (firmar only), --nif NIF (verificar only), --dir
-// CARPETA, --lista FICHERO ("-": standard input), --json, --quiet; "--"
-// ends them. A value may also follow "=" (--dir=C:\firmados).
+// CARPETA, --lista FICHERO ("-": standard input), --hilos N (files worked
+// on at once, 1 to 8), --json, --quiet; "--" ends them. A value may also
+// follow "=" (--dir=C:\firmados).
 
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ struct BatchOptions {
   std::string expectedNif;  // verificar: the CIF/NIF every file must be signed by
   std::string folder;       // where destinations go; empty: beside each file
   std::string listFile;     // more names, one a line; "-" is standard input
+  size_t workers = 0;       // files worked on at once; 0: as many as suit the machine
   bool json = false;
   bool quiet = false;
   std::vector<std::string> files;

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 #include "runtime/win_text.h"
 #include "signing/component_error.h"
 #include "tools/kwz-cli/batch_component.h"
+#include "tools/kwz-cli/batch_workers.h"
 #include "tools/kwz-cli/batch_destination.h"
 #include "tools/kwz-cli/commands.h"
 #include "tools/kwz-cli/concat.h"
@@ -26,6 +29,7 @@ namespace {
 // Outcomes decided here, before the component is asked.
 constexpr char kNotWritable[] = "05";  // as the component's "cannot write the destination"
 constexpr char kNoSource[] = "02";     // as its "no such file"
+constexpr char kCallFailed[] = "99";   // as a call to the object that failed
 
 double Seconds() {
   static const double frequency = [] {
@@ -56,10 +60,14 @@ int CannotStart(const std::string& why) {
   return kExitUnavailable;
 }
 
+// The batch's bookkeeping, shared by the thread that reads the names and
+// the workers: which destinations are being written or have been, the
+// answers not yet printed (they go out in the order of the names), the
+// progress line and the counts.
 class Batch {
  public:
-  Batch(const BatchOptions& options, BatchComponent& component)
-      : options_(options), component_(component), outputIsConsole_(OutputIsConsole()) {
+  Batch(const BatchOptions& options, BatchWorkers& workers)
+      : options_(options), workers_(workers), outputIsConsole_(OutputIsConsole()) {
     for (const std::string& file : options.files) inputs_.insert(SameFileKey(file));
     if (!options.quiet && ErrorIsConsole()) {
       const bool signing = options.operation == BatchOperation::kSign;
@@ -69,24 +77,59 @@ class Batch {
     }
   }
 
+  // Decides what to do with the next file, and hands it to a worker when
+  // the component has work to do.
   void Process(const std::string& file) {
-    ++count_;
-    if (progress_) ShowProgress(progress_->FileStarted(count_, file, Seconds()));
-    FileOutcome outcome = Run(file);
-    outcome.file = file;
-    Report(outcome);
+    const size_t number = ++count_;
+    const std::string destination = BatchDestination(options_.operation, file, options_.folder);
+    const std::wstring key = SameFileKey(destination);
+    const std::wstring source = SameFileKey(file);
+    std::unique_lock lock(mutex_);
+    // A file bound for the destination of one under way waits for its
+    // outcome: whether that one wrote the destination decides this one's.
+    ended_.wait(lock, [&] { return underWay_.count(key) == 0; });
+    const auto writer = written_.find(key);
+    const char* refusal = nullptr;
+    if (key == source) {
+      refusal = "El destino sería el propio fichero; indique otra carpeta con --dir.";
+    } else if (inputs_.count(key) > 0) {
+      refusal = "El destino es otro de los ficheros del lote, que no se sobrescribe.";
+    } else if (writer != written_.end() && writer->second != source) {
+      refusal = "Otro fichero del lote ya se ha escrito en ese destino.";
+    }
+    if (refusal) {
+      FileOutcome outcome = Refused(refusal);
+      outcome.file = file;
+      outcome.destination = destination;
+      Ended(number, std::move(outcome));
+      return;
+    }
+    underWay_.insert(key);
+    lock.unlock();
+    workers_.Submit([this, number, file, destination, key, source](BatchComponent& component) {
+      FileOutcome outcome = Run(component, number, file, destination);
+      outcome.file = file;
+      outcome.destination = destination;
+      const std::lock_guard done(mutex_);
+      underWay_.erase(key);
+      if (outcome.Succeeded()) written_[key] = source;
+      Ended(number, std::move(outcome));
+    });
   }
 
   // A line of the list too long to be a name.
   void ProcessTooLong() {
-    ++count_;
+    const size_t number = ++count_;
     FileOutcome outcome;
     outcome.code = kNoSource;
     outcome.message = "La línea de la lista es demasiado larga para ser el nombre de un fichero.";
-    Report(outcome);
+    const std::lock_guard lock(mutex_);
+    Ended(number, std::move(outcome));
   }
 
   int Finish() {
+    workers_.Finish();
+    const std::lock_guard lock(mutex_);
     if (progress_) ShowProgress(progress_->Clear());
     if (!options_.quiet) {
       const bool signing = options_.operation == BatchOperation::kSign;
@@ -98,31 +141,28 @@ class Batch {
   }
 
  private:
-  FileOutcome Run(const std::string& file) {
-    const std::string destination = BatchDestination(options_.operation, file, options_.folder);
-    const std::wstring key = SameFileKey(destination);
-    const std::wstring source = SameFileKey(file);
-    const auto writer = written_.find(key);
-    FileOutcome outcome;
-    if (key == source) {
-      outcome = Refused("El destino sería el propio fichero; indique otra carpeta con --dir.");
-    } else if (inputs_.count(key) > 0) {
-      outcome = Refused("El destino es otro de los ficheros del lote, que no se sobrescribe.");
-    } else if (writer != written_.end() && writer->second != source) {
-      outcome = Refused("Otro fichero del lote ya se ha escrito en ese destino.");
-    } else {
+  // On a worker's thread.
+  FileOutcome Run(BatchComponent& component, size_t number, const std::string& file, const std::string& destination) {
+    try {
+      if (progress_) {
+        const std::lock_guard lock(mutex_);
+        ShowProgress(progress_->FileStarted(number, file, Seconds()));
+      }
       const BatchComponent::Progress observe = [this](uint64_t done, uint64_t size) {
-        if (progress_) ShowProgress(progress_->InputRead(done, size, Seconds()));
+        const std::lock_guard lock(mutex_);
+        ShowProgress(progress_->InputRead(done, size, Seconds()));
       };
       const BatchComponent::Progress none;
       const BatchComponent::Progress& progress = progress_ ? observe : none;
-      outcome = options_.operation == BatchOperation::kSign
-                    ? component_.Sign(file, options_.cifNif, destination, progress)
-                    : component_.Verify(file, destination, options_.expectedNif, progress);
-      if (outcome.Succeeded()) written_[key] = source;
+      return options_.operation == BatchOperation::kSign
+                 ? component.Sign(file, options_.cifNif, destination, progress)
+                 : component.Verify(file, destination, options_.expectedNif, progress);
+    } catch (const std::exception& e) {
+      FileOutcome outcome;
+      outcome.code = kCallFailed;
+      outcome.message = Concat({"Error: ", e.what()});
+      return outcome;
     }
-    outcome.destination = destination;
-    return outcome;
   }
 
   static FileOutcome Refused(std::string why) {
@@ -130,6 +170,19 @@ class Batch {
     outcome.code = kNotWritable;
     outcome.message = std::move(why);
     return outcome;
+  }
+
+  // File `number` has its outcome; prints every answer now due, in order.
+  // Called with mutex_ held.
+  void Ended(size_t number, FileOutcome outcome) {
+    unreported_.emplace(number, std::move(outcome));
+    for (auto next = unreported_.find(reported_ + 1); next != unreported_.end();
+         next = unreported_.find(reported_ + 1)) {
+      Report(next->second);
+      unreported_.erase(next);
+      ++reported_;
+    }
+    ended_.notify_all();
   }
 
   void Report(const FileOutcome& outcome) {
@@ -144,12 +197,18 @@ class Batch {
   }
 
   const BatchOptions& options_;
-  BatchComponent& component_;
+  BatchWorkers& workers_;
   const bool outputIsConsole_;
+  std::set<std::wstring> inputs_;  // the files named on the command line
+  size_t count_ = 0;               // names taken so far (by the reading thread only)
+
+  std::mutex mutex_;  // guards what follows
+  std::condition_variable ended_;
   std::optional<ProgressLine> progress_;
-  std::set<std::wstring> inputs_;   // the files named on the command line
+  std::set<std::wstring> underWay_;               // destinations being written
   std::map<std::wstring, std::wstring> written_;  // destinations written by this batch, and from which file
-  size_t count_ = 0;
+  std::map<size_t, FileOutcome> unreported_;      // outcomes waiting for an earlier file's
+  size_t reported_ = 0;
   size_t failed_ = 0;
 };
 
@@ -183,18 +242,19 @@ int RunBatch(const BatchOptions& options) {
       !IsExistingFile(Utf8ToWide(options.listFile))) {
     return CannotStart(Concat({"no se encuentra la lista \"", options.listFile, "\""}));
   }
-  std::optional<BatchComponent> component;
+  std::optional<BatchWorkers> workers;
   try {
-    component.emplace(BatchComponent::Create());
+    workers.emplace(options.workers > 0 ? options.workers : BatchWorkers::DefaultCount(),
+                    options.operation == BatchOperation::kSign);
   } catch (const signing::EComponentCreateError& e) {
     PrintError(ComponentUnavailableText(e.Message()));
     return kExitUnavailable;
   }
-  if (!options.expectedNif.empty() && !component->Batched()) {
+  if (!options.expectedNif.empty() && !workers->Batched()) {
     return CannotStart("el componente AEAT instalado no permite exigir un firmante (--nif)");
   }
 
-  Batch batch(options, *component);
+  Batch batch(options, *workers);
   for (const std::string& file : options.files) batch.Process(file);
   if (!options.listFile.empty()) {
     NameList list([&](const std::string& name, bool tooLong) {

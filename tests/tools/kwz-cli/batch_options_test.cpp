@@ -40,6 +40,10 @@ TEST(BatchOptionsTest, ChoosesTheFormOfTheCommandLine) {
       {"empty value", {"verificar", "--dir=", "a.kwz"}, Form::kUsageError, 0},
       {"option twice", {"verificar", "--dir", "x", "--dir", "y", "a.kwz"}, Form::kUsageError, 0},
       {"a single dash is a name", {"verificar", "-", "x.kwz"}, Form::kBatch, 2},
+      {"--hilos 0", {"verificar", "--hilos", "0", "a.kwz"}, Form::kUsageError, 0},
+      {"--hilos 9", {"verificar", "--hilos=9", "a.kwz"}, Form::kUsageError, 0},
+      {"--hilos not a number", {"firmar", "--cif", "B1", "--hilos", "dos", "a"}, Form::kUsageError, 0},
+      {"--hilos twice", {"verificar", "--hilos", "1", "--hilos", "2", "a.kwz"}, Form::kUsageError, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,13 +61,15 @@ TEST(BatchOptionsTest, ChoosesTheFormOfTheCommandLine) {
 
 TEST(BatchOptionsTest, ReadsEveryOption) {
   const ParsedCommand parsed = ParseCommand(
-      {"verificar", "--nif", "12345678Z", "--dir=C:\\salida", "--lista", "-", "--json", "--quiet", "a.kwz", "b.kwz"});
+      {"verificar", "--nif", "12345678Z", "--dir=C:\\salida", "--lista", "-", "--hilos", "3", "--json", "--quiet", "a.kwz",
+       "b.kwz"});
   ASSERT_EQ(parsed.form, Form::kBatch) << parsed.error;
   const BatchOptions& o = parsed.batch;
   EXPECT_EQ(o.operation, BatchOperation::kVerify);
   EXPECT_EQ(o.expectedNif, "12345678Z");
   EXPECT_EQ(o.folder, "C:\\salida");
   EXPECT_EQ(o.listFile, "-");
+  EXPECT_EQ(o.workers, 3u);
   EXPECT_TRUE(o.json);
   EXPECT_TRUE(o.quiet);
   EXPECT_EQ(o.files, (std::vector<std::string>{"a.kwz", "b.kwz"}));

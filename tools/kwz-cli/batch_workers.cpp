@@ -1,0 +1,103 @@
+#include "tools/kwz-cli/batch_workers.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <exception>
+#include <future>
+#include <optional>
+#include <utility>
+
+#include "runtime/scoped_win.h"
+#include "signing/component_error.h"
+
+namespace kwz::cli {
+
+size_t BatchWorkers::DefaultCount() {
+  const DWORD processors = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return std::clamp<size_t>(processors, 1, 4);
+}
+
+BatchWorkers::BatchWorkers(size_t count, bool firstJobAlone) : firstJobAlone_(firstJobAlone) {
+  std::promise<bool> created;
+  std::future<bool> first = created.get_future();
+  threads_.emplace_back([this, &created] { Work(0, &created); });
+  try {
+    batched_ = first.get();
+  } catch (...) {
+    threads_.front().join();
+    throw;
+  }
+  if (!batched_) count = 1;
+  queueLimit_ = std::max<size_t>(count, 1);
+  for (size_t i = 1; i < count; ++i) threads_.emplace_back([this, i] { Work(i, nullptr); });
+}
+
+BatchWorkers::~BatchWorkers() { Finish(); }
+
+void BatchWorkers::Submit(Job job) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return waiting_.size() < queueLimit_; });
+  waiting_.push_back(std::move(job));
+  changed_.notify_all();
+}
+
+void BatchWorkers::Finish() {
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+void BatchWorkers::Work(size_t index, std::promise<bool>* created) {
+  const ScopedComInit com;
+  std::optional<BatchComponent> component;
+  // The first object decides whether the batch can start at all.
+  const auto create = [&] {
+    if (!com.succeeded()) throw signing::EComponentCreateError("no se ha podido inicializar COM");
+    component.emplace(BatchComponent::Create());
+  };
+  if (created) {
+    try {
+      create();
+      created->set_value(component->Batched());
+    } catch (...) {
+      created->set_exception(std::current_exception());
+      return;
+    }
+  }
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return (MayTakeJobs(index) && !waiting_.empty()) || (closing_ && waiting_.empty()); });
+      if (waiting_.empty()) return;
+      job = std::move(waiting_.front());
+      waiting_.pop_front();
+      changed_.notify_all();  // room for the next job
+    }
+    if (!component) {
+      try {
+        create();
+      } catch (...) {
+        // The others go on without this one.
+        const std::lock_guard lock(mutex_);
+        waiting_.push_front(std::move(job));
+        changed_.notify_all();
+        return;
+      }
+    }
+    job(*component);
+    {
+      const std::lock_guard lock(mutex_);
+      firstJobEnded_ = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+}  // namespace kwz::cli
