@@ -16,12 +16,14 @@ void CheckSourcePath(const std::wstring& path) {
   }
 }
 
-InputFile::InputFile(const std::wstring& path)
+InputFile::InputFile(const std::wstring& path, const std::function<void()>& beforeFailing)
     : file_(CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
   LARGE_INTEGER size{};
   if (!file_ || !GetFileSizeEx(file_.get(), &size)) {
-    throw EngineError(Status::kSourceUnreadable, L"\"" + path + L"\": " + SystemErrorText(GetLastError()));
+    const DWORD error = GetLastError();
+    if (beforeFailing) beforeFailing();
+    throw EngineError(Status::kSourceUnreadable, L"\"" + path + L"\": " + SystemErrorText(error));
   }
   size_ = static_cast<uint64_t>(size.QuadPart);
 }

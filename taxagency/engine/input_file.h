@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "runtime/scoped_win.h"
@@ -17,8 +18,10 @@ void CheckSourcePath(const std::wstring& path);
 
 class InputFile : public ByteSource {
  public:
-  // Throws EngineError(kSourceUnreadable) when the file cannot be opened.
-  explicit InputFile(const std::wstring& path);
+  // Throws EngineError(kSourceUnreadable) when the file cannot be opened,
+  // after calling `beforeFailing` (when given), which may throw an error
+  // that explains the failure better.
+  explicit InputFile(const std::wstring& path, const std::function<void()>& beforeFailing = {});
   uint64_t size() const noexcept { return size_; }
   // Reads up to `max` bytes; 0 at the end. Throws kSourceUnreadable.
   size_t Read(uint8_t* buffer, size_t max) override;

@@ -273,9 +273,14 @@ void CheckExpectedSigner(const std::vector<CheckedSignature>& signers, const std
 
 std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& destination,
                         const OperationContext& context) {
-  CheckSourcePath(signedFile);
+  // The checks of the names, whose look-ups a batch of small files feels,
+  // are made before the file is said to be unreadable, in their order: a
+  // file that opens needs no check of its name.
+  InputFile input(signedFile, [&] {
+    CheckSourcePath(signedFile);
+    CheckDestination(destination, context);
+  });
   const bool knownAbsent = CheckDestination(destination, context);
-  InputFile input(signedFile);
   ProgressMeter meter(context, input.size());
   ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr,
                              knownAbsent);

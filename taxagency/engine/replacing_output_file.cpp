@@ -68,6 +68,9 @@ bool ShowFile(HANDLE file) {
   if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
   basic.FileAttributes &= ~FILE_ATTRIBUTE_HIDDEN;
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // 0 would mean "unchanged"
+  // Times of 0 are left as they are (writing them back costs a call).
+  basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = 0;
+  basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
   return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
 }
 
