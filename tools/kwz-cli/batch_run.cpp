@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +11,7 @@
 #include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "signing/component_error.h"
+#include "runtime/slim_sync.h"
 #include "tools/kwz-cli/batch_component.h"
 #include "tools/kwz-cli/batch_workers.h"
 #include "tools/kwz-cli/batch_destination.h"
@@ -84,7 +83,7 @@ class Batch {
     const std::string destination = BatchDestination(options_.operation, file, options_.folder);
     const std::wstring key = SameFileKey(destination);
     const std::wstring source = SameFileKey(file);
-    std::unique_lock lock(mutex_);
+    std::unique_lock<SlimMutex> lock(mutex_);
     // A file bound for the destination of one under way waits for its
     // outcome: whether that one wrote the destination decides this one's.
     ended_.wait(lock, [&] { return underWay_.count(key) == 0; });
@@ -202,8 +201,8 @@ class Batch {
   std::set<std::wstring> inputs_;  // the files named on the command line
   size_t count_ = 0;               // names taken so far (by the reading thread only)
 
-  std::mutex mutex_;  // guards what follows
-  std::condition_variable ended_;
+  SlimMutex mutex_;  // guards what follows
+  SlimConditionVariable ended_;
   std::optional<ProgressLine> progress_;
   std::set<std::wstring> underWay_;               // destinations being written
   std::map<std::wstring, std::wstring> written_;  // destinations written by this batch, and from which file

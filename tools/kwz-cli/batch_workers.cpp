@@ -14,8 +14,10 @@
 namespace kwz::cli {
 
 size_t BatchWorkers::DefaultCount() {
+  // A file's work waits on the disk and the system about as long as it
+  // computes: two workers per processor keep the processors busy.
   const DWORD processors = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
-  return std::clamp<size_t>(processors, 1, 4);
+  return std::clamp<size_t>(2 * static_cast<size_t>(processors), 2, kMaxCount);
 }
 
 BatchWorkers::BatchWorkers(size_t count, bool firstJobAlone) : firstJobAlone_(firstJobAlone) {
@@ -36,7 +38,7 @@ BatchWorkers::BatchWorkers(size_t count, bool firstJobAlone) : firstJobAlone_(fi
 BatchWorkers::~BatchWorkers() { Finish(); }
 
 void BatchWorkers::Submit(Job job) {
-  std::unique_lock lock(mutex_);
+  std::unique_lock<SlimMutex> lock(mutex_);
   changed_.wait(lock, [&] { return waiting_.size() < queueLimit_; });
   waiting_.push_back(std::move(job));
   changed_.notify_all();
@@ -73,7 +75,7 @@ void BatchWorkers::Work(size_t index, std::promise<bool>* created) {
   for (;;) {
     Job job;
     {
-      std::unique_lock lock(mutex_);
+      std::unique_lock<SlimMutex> lock(mutex_);
       changed_.wait(lock, [&] { return (MayTakeJobs(index) && !waiting_.empty()) || (closing_ && waiting_.empty()); });
       if (waiting_.empty()) return;
       job = std::move(waiting_.front());

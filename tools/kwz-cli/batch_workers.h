@@ -7,15 +7,14 @@
 // key asks for once (a smart card's PIN, say) has been asked before they
 // open theirs.
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "runtime/slim_sync.h"
 #include "tools/kwz-cli/batch_component.h"
 
 namespace kwz::cli {
@@ -24,7 +23,9 @@ class BatchWorkers {
  public:
   using Job = std::function<void(BatchComponent&)>;
 
-  // The workers a batch uses when not told: one per processor, up to 4.
+  static constexpr size_t kMaxCount = 8;
+  // The workers a batch uses when not told: two per processor, up to
+  // kMaxCount.
   static size_t DefaultCount();
 
   // Starts `count` workers (at least one); with `firstJobAlone`, the
@@ -53,8 +54,8 @@ class BatchWorkers {
   void Work(size_t index, std::promise<bool>* created);
   bool MayTakeJobs(size_t index) const { return index == 0 || !firstJobAlone_ || firstJobEnded_; }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  SlimMutex mutex_;
+  SlimConditionVariable changed_;
   std::deque<Job> waiting_;
   size_t queueLimit_ = 1;
   bool firstJobAlone_ = false;
