@@ -31,9 +31,6 @@ constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
 bool Equal(ByteView a, ByteView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
-// The largest input whose output is flushed while the signers are checked.
-constexpr uint64_t kBackgroundFlushLimit = 4 * kIoChunk;
-
 // The size of the pieces a file of `size` bytes is read and written in:
 // kIoChunk for a large file, less for a small one, whose buffers would
 // otherwise cost more to allocate and clear than the work itself.
@@ -308,9 +305,6 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
       },
       [&](ByteView buffer) { sha.WaitIfWithin(buffer); }, chunk);
   content.Flush();
-  // In a batch, the disk writes the document while its signers are checked
-  // (a large file is flushed at the end, where a cancel need not wait).
-  if (context.session && input.size() <= kBackgroundFlushLimit) output.FlushInBackground();
   input.Close();
   const Sha256Digest contentDigest = sha.Final();
 

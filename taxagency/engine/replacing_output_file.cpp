@@ -206,7 +206,6 @@ ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::s
 }
 
 ReplacingOutputFile::~ReplacingOutputFile() {
-  AwaitBackgroundFlush();
   if (committed_) return;
   const bool removedByClose = file_ && deleteOnClose_;
   file_.reset();
@@ -218,29 +217,7 @@ void ReplacingOutputFile::Fail() {
   Unwritable(destination_, error);
 }
 
-bool ReplacingOutputFile::AwaitBackgroundFlush() noexcept {
-  if (!flushWork_) return false;
-  WaitForThreadpoolWorkCallbacks(flushWork_, FALSE);
-  CloseThreadpoolWork(flushWork_);
-  flushWork_ = nullptr;
-  return true;
-}
-
-void ReplacingOutputFile::FlushInBackground() {
-  if (flushWork_ || flushed_) return;
-  flushError_ = ERROR_SUCCESS;
-  flushWork_ = CreateThreadpoolWork(
-      [](PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) {
-        auto* self = static_cast<ReplacingOutputFile*>(context);
-        self->flushError_ = FlushFileBuffers(self->file_.get()) ? ERROR_SUCCESS : GetLastError();
-      },
-      this, nullptr);
-  // Without a pool, Flush or Commit flushes here.
-  if (flushWork_) SubmitThreadpoolWork(flushWork_);
-}
-
 void ReplacingOutputFile::Write(std::span<const uint8_t> data) {
-  if (flushWork_) Flush();  // a flush under way ends (and must succeed) first
   while (!data.empty()) {
     const DWORD want = static_cast<DWORD>(std::min<size_t>(data.size(), kIoChunk));
     DWORD written = 0;
@@ -251,14 +228,7 @@ void ReplacingOutputFile::Write(std::span<const uint8_t> data) {
 }
 
 void ReplacingOutputFile::Flush() {
-  if (AwaitBackgroundFlush()) {
-    if (flushError_ != ERROR_SUCCESS) {
-      SetLastError(flushError_);
-      Fail();
-    }
-  } else if (!flushed_ && !FlushFileBuffers(file_.get())) {
-    Fail();
-  }
+  if (!flushed_ && !FlushFileBuffers(file_.get())) Fail();
   flushed_ = true;
 }
 

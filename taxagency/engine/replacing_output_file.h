@@ -71,10 +71,6 @@ class ReplacingOutputFile {
   void Write(std::span<const char> text) {
     Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
-  // Starts flushing the temporary file to disk on a pool thread, so that
-  // the caller's remaining checks go on while the disk works; Write, Flush,
-  // Commit and the destructor wait for it. Nothing may be written until then.
-  void FlushInBackground();
   // Flushes the temporary file to disk, which takes a while for a large
   // file, so that a caller can still look for a cancel before Commit.
   // Throws kDestinationUnwritable.
@@ -86,9 +82,6 @@ class ReplacingOutputFile {
 
  private:
   void Fail();
-  // Waits for FlushInBackground; false when none was started. Its error,
-  // if any, is in flushError_.
-  bool AwaitBackgroundFlush() noexcept;
 
   std::wstring destination_;  // as given, for messages
   std::wstring target_;       // its extended-length form where needed
@@ -99,8 +92,6 @@ class ReplacingOutputFile {
   bool flushed_ = false;  // on disk, nothing written since
   bool committed_ = false;
   bool knownAbsent_ = false;
-  PTP_WORK flushWork_ = nullptr;
-  DWORD flushError_ = ERROR_SUCCESS;
 };
 
 }  // namespace kwz::taxagency

@@ -39,9 +39,14 @@ BatchWorkers::~BatchWorkers() { Finish(); }
 
 void BatchWorkers::Submit(Job job) {
   std::unique_lock<SlimMutex> lock(mutex_);
-  changed_.wait(lock, [&] { return waiting_.size() < queueLimit_; });
+  roomFree_.wait(lock, [&] { return waiting_.size() < queueLimit_; });
   waiting_.push_back(std::move(job));
-  changed_.notify_all();
+  // Waking one worker is enough once any may take it.
+  if (firstJobAlone_ && !firstJobEnded_) {
+    jobWaiting_.notify_all();
+  } else {
+    jobWaiting_.notify_one();
+  }
 }
 
 void BatchWorkers::Finish() {
@@ -49,7 +54,7 @@ void BatchWorkers::Finish() {
     const std::lock_guard lock(mutex_);
     closing_ = true;
   }
-  changed_.notify_all();
+  jobWaiting_.notify_all();
   for (std::thread& thread : threads_) {
     if (thread.joinable()) thread.join();
   }
@@ -76,11 +81,11 @@ void BatchWorkers::Work(size_t index, std::promise<bool>* created) {
     Job job;
     {
       std::unique_lock<SlimMutex> lock(mutex_);
-      changed_.wait(lock, [&] { return (MayTakeJobs(index) && !waiting_.empty()) || (closing_ && waiting_.empty()); });
+      jobWaiting_.wait(lock, [&] { return (MayTakeJobs(index) && !waiting_.empty()) || (closing_ && waiting_.empty()); });
       if (waiting_.empty()) return;
       job = std::move(waiting_.front());
       waiting_.pop_front();
-      changed_.notify_all();  // room for the next job
+      roomFree_.notify_one();
     }
     if (!component) {
       try {
@@ -89,16 +94,18 @@ void BatchWorkers::Work(size_t index, std::promise<bool>* created) {
         // The others go on without this one.
         const std::lock_guard lock(mutex_);
         waiting_.push_front(std::move(job));
-        changed_.notify_all();
+        jobWaiting_.notify_all();
         return;
       }
     }
     job(*component);
+    bool firstEnded = false;
     {
       const std::lock_guard lock(mutex_);
+      firstEnded = !firstJobEnded_;
       firstJobEnded_ = true;
     }
-    changed_.notify_all();
+    if (firstEnded) jobWaiting_.notify_all();  // the others may start
   }
 }
 

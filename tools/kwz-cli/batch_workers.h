@@ -55,7 +55,8 @@ class BatchWorkers {
   bool MayTakeJobs(size_t index) const { return index == 0 || !firstJobAlone_ || firstJobEnded_; }
 
   SlimMutex mutex_;
-  SlimConditionVariable changed_;
+  SlimConditionVariable jobWaiting_;  // for the workers
+  SlimConditionVariable roomFree_;    // for Submit
   std::deque<Job> waiting_;
   size_t queueLimit_ = 1;
   bool firstJobAlone_ = false;
