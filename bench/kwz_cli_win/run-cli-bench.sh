@@ -16,7 +16,9 @@
 #
 # The machine may be shared: the measurements alternate for ROUNDS rounds
 # (default 4), each figure is the best of its rounds, and the openssl loop
-# of each round goes through a different ROUNDS-th of the files.
+# of each round goes through a different ROUNDS-th of the files. The ratio
+# of each round (both measured within seconds of each other) is shown too,
+# with the median of those ratios.
 #
 # Uses the demo PKI (tools/pki/setup-pki.sh) in the build's bench prefix,
 # where aeatfact.dll is registered for the run and unregistered after it.
@@ -69,12 +71,15 @@ best() {  # RATE-VARIABLE count seconds: keeps the higher rate
   if awk -v r="$rate" -v b="${!1:-0}" 'BEGIN { exit !(r > b) }'; then printf -v "$1" '%s' "$rate"; fi
 }
 ok_lines() { grep -c $'^00\t' "$1" || true; }
+# The ratio of two rates, files over seconds each: n1 s1 n2 s2.
+ratio() { awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN { printf "%.1f", (a / b) / (c / d) }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # The openssl loop of round R (from 0) takes every ROUNDS-th file from R on,
 # so that over the rounds it goes through all of them once.
 share() { ls "$1" | awk -v r="$2" -v n="$rounds" 'NR % n == r % n'; }
 
 echo "--- signing $files documents of 10 KB; $rounds rounds, each figure the best"
-cli_sign=0 ossl_sign=0 floor_rate=0
+cli_sign=0 ossl_sign=0 floor_rate=0 sign_ratios=()
 for ((round = 0; round < rounds; round++)); do
   rm -rf signed && mkdir signed
   t0=$(now)
@@ -93,14 +98,15 @@ for ((round = 0; round < rounds; round++)); do
   "$build/wine-run" "$floor" B12345674 1 >floor.out
   floor_now=$(sed 's/.*signatures per second: //' floor.out | tr -d "\r")
   if awk -v r="$floor_now" -v b="$floor_rate" 'BEGIN { exit !(r > b) }'; then floor_rate=$floor_now; fi
-  printf 'round %d: kwz-cli firmar %6.2f s for %d; openssl cms -sign %6.2f s for %d; %s\n' "$((round + 1))" \
-    "$(seconds "$t0" "$t1")" "$files" "$(seconds "$t2" "$t3")" "${#part[@]}" "$(tr -d '\r' <floor.out)"
+  sign_ratios+=("$(ratio "$files" "$(seconds "$t0" "$t1")" "${#part[@]}" "$(seconds "$t2" "$t3")")")
+  printf 'round %d: kwz-cli firmar %6.2f s for %d; openssl cms -sign %6.2f s for %d (%sx); %s\n' "$((round + 1))" \
+    "$(seconds "$t0" "$t1")" "$files" "$(seconds "$t2" "$t3")" "${#part[@]}" "${sign_ratios[-1]}" "$(tr -d '\r' <floor.out)"
 done
 
 echo "--- verifying the $files signed files, CRL checked; $rounds rounds, each figure the best"
 sed 's/^docs\\\(.*\)$/signed\\\1.kwz/' names.txt >signed.txt
 for f in signed/*.kwz; do tr -d "\r" <"$f" | base64 -d >"ossl-der/$(basename "$f").der"; done
-cli_verify=0 ossl_verify=0
+cli_verify=0 ossl_verify=0 verify_ratios=()
 for ((round = 0; round < rounds; round++)); do
   rm -rf out ossl.err && mkdir out
   t4=$(now)
@@ -117,8 +123,9 @@ for ((round = 0; round < rounds; round++)); do
   t7=$(now)
   [ "$(grep -c 'Verification successful' ossl.err)" = "${#part[@]}" ] || { echo "run-cli-bench: openssl failed" >&2; exit 1; }
   best ossl_verify "${#part[@]}" "$(seconds "$t6" "$t7")"
-  printf 'round %d: kwz-cli verificar %6.2f s for %d; openssl cms -verify -crl_check %6.2f s for %d\n' "$((round + 1))" \
-    "$(seconds "$t4" "$t5")" "$files" "$(seconds "$t6" "$t7")" "${#part[@]}"
+  verify_ratios+=("$(ratio "$files" "$(seconds "$t4" "$t5")" "${#part[@]}" "$(seconds "$t6" "$t7")")")
+  printf 'round %d: kwz-cli verificar %6.2f s for %d; openssl cms -verify -crl_check %6.2f s for %d (%sx)\n' \
+    "$((round + 1))" "$(seconds "$t4" "$t5")" "$files" "$(seconds "$t6" "$t7")" "${#part[@]}" "${verify_ratios[-1]}"
 done
 
 echo "--- summary (best rates; kwz-cli: one call for all $files files, its start under Wine included)"
@@ -127,3 +134,4 @@ awk -v cs="$cli_sign" -v os="$ossl_sign" -v fl="$floor_rate" -v cv="$cli_verify"
   printf "sign:   kwz-cli %.1f files/s, openssl loop %.1f files/s: %.1fx  (targets: >= 100 files/s, >= 3x)\n", cs, os, cs / os
   printf "sign:   %.0f%% of the bare RSA floor under Wine, %.1f signatures/s with the same key\n", 100 * cs / fl, fl
 }'
+echo "median of the rounds' own ratios: verify $(median "${verify_ratios[@]}")x, sign $(median "${sign_ratios[@]}")x"

@@ -25,8 +25,9 @@ class OperationSession {
   // Folders (full paths) whose stale temporary files have been removed.
   std::set<std::wstring>& clearedFolders() noexcept { return clearedFolders_; }
   DestinationListing& destinations() noexcept { return destinations_; }
-  // The public key of `cert` for VerifyRsaSha256, kept for the session by
-  // the key's bytes (a batch has few signers). Throws EngineError.
+  // The public key of `cert` for VerifyRsaSha256 (nullptr when it cannot be
+  // read), kept for the session by the key's bytes (a batch has few
+  // signers). Throws EngineError.
   BCRYPT_KEY_HANDLE publicKey(PCCERT_CONTEXT cert) {
     const CERT_PUBLIC_KEY_INFO& info = cert->pCertInfo->SubjectPublicKeyInfo;
     std::string id = info.Algorithm.pszObjId ? info.Algorithm.pszObjId : "";
@@ -35,6 +36,7 @@ class OperationSession {
     const auto found = publicKeys_.find(id);
     if (found != publicKeys_.end()) return found->second.get();
     ScopedBCryptKey key = ImportRsaPublicKey(cert);
+    if (!key) return nullptr;
     if (publicKeys_.size() >= kMaxPublicKeys) publicKeys_.clear();
     return publicKeys_.emplace(std::move(id), std::move(key)).first->second.get();
   }

@@ -170,11 +170,9 @@ ScopedBCryptKey ImportRsaPublicKey(PCCERT_CONTEXT cert) {
     exponent = PositiveIntegerValue(fields.ReadContents(der::kInteger));
     fields.ExpectEmpty();
   } catch (const EngineError&) {
-    throw EngineError(Status::kUnsupportedAlgorithm, L"clave RSA ilegible");
+    return {};
   }
-  if (modulus.empty() || exponent.empty() || modulus.size() > 2048 || exponent.size() > 64) {
-    throw EngineError(Status::kUnsupportedAlgorithm, L"clave RSA ilegible");
-  }
+  if (modulus.empty() || exponent.empty() || modulus.size() > 2048 || exponent.size() > 64) return {};
   BCRYPT_RSAKEY_BLOB header{};
   header.Magic = BCRYPT_RSAPUBLIC_MAGIC;
   header.BitLength = static_cast<ULONG>(modulus.size() * 8);
@@ -187,12 +185,13 @@ ScopedBCryptKey ImportRsaPublicKey(PCCERT_CONTEXT cert) {
   ScopedBCryptKey key;
   if (!BCRYPT_SUCCESS(BCryptImportKeyPair(RsaAlgorithm(), nullptr, BCRYPT_RSAPUBLIC_BLOB, key.put(), blob.data(),
                                           static_cast<ULONG>(blob.size()), 0))) {
-    throw EngineError(Status::kUnsupportedAlgorithm, L"clave RSA no admitida");
+    key.reset();
   }
   return key;
 }
 
 bool VerifyRsaSha256(BCRYPT_KEY_HANDLE key, const Sha256Digest& digest, ByteView signature) {
+  if (!key) return false;
   BCRYPT_PKCS1_PADDING_INFO padding{BCRYPT_SHA256_ALGORITHM};
   return BCRYPT_SUCCESS(BCryptVerifySignature(key, &padding, const_cast<uint8_t*>(digest.data()),
                                               static_cast<ULONG>(digest.size()), const_cast<uint8_t*>(signature.data()),

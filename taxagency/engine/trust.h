@@ -17,13 +17,13 @@ namespace kwz::taxagency {
 
 class TrustCache;
 
-// The RSA public key of `cert`, for VerifyRsaSha256. Throws
-// EngineError(kUnsupportedAlgorithm) when the key is not RSA or cannot be
-// read.
+// The RSA public key of `cert`, for VerifyRsaSha256; empty when it cannot
+// be read or used (no signature by it can then be valid). Throws
+// EngineError(kUnsupportedAlgorithm) when the key is not RSA.
 ScopedBCryptKey ImportRsaPublicKey(PCCERT_CONTEXT cert);
 
 // True when `signature` (big-endian) is an RSA PKCS#1 v1.5 signature of
-// `digest` (SHA-256) by `key` (from ImportRsaPublicKey).
+// `digest` (SHA-256) by `key` (from ImportRsaPublicKey; false for none).
 bool VerifyRsaSha256(BCRYPT_KEY_HANDLE key, const Sha256Digest& digest, ByteView signature);
 
 // Throws EngineError: kUntrustedIssuer (no chain to a trusted root, or a

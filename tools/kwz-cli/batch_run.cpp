@@ -97,7 +97,7 @@ class Batch {
       refusal = "Otro fichero del lote ya se ha escrito en ese destino.";
     }
     if (refusal) {
-      FileOutcome outcome = Refused(refusal);
+      FileOutcome outcome = Decided(kNotWritable, refusal);
       outcome.file = file;
       outcome.destination = destination;
       Ended(number, std::move(outcome));
@@ -119,9 +119,8 @@ class Batch {
   // A line of the list too long to be a name.
   void ProcessTooLong() {
     const size_t number = ++count_;
-    FileOutcome outcome;
-    outcome.code = kNoSource;
-    outcome.message = "La línea de la lista es demasiado larga para ser el nombre de un fichero.";
+    FileOutcome outcome =
+        Decided(kNoSource, "La línea de la lista es demasiado larga para ser el nombre de un fichero.");
     const std::lock_guard lock(mutex_);
     Ended(number, std::move(outcome));
   }
@@ -157,17 +156,17 @@ class Batch {
                  ? component.Sign(file, options_.cifNif, destination, progress)
                  : component.Verify(file, destination, options_.expectedNif, progress);
     } catch (const std::exception& e) {
-      FileOutcome outcome;
-      outcome.code = kCallFailed;
-      outcome.message = Concat({"Error: ", e.what()});
-      return outcome;
+      return Decided(kCallFailed, Concat({"Error: ", e.what()}));
     }
   }
 
-  static FileOutcome Refused(std::string why) {
+  // An outcome decided here, without the component's answer. Its signers
+  // are listed (none) as the component's would be.
+  FileOutcome Decided(const char* code, std::string why) const {
     FileOutcome outcome;
-    outcome.code = kNotWritable;
+    outcome.code = code;
     outcome.message = std::move(why);
+    outcome.signersKnown = workers_.Batched();
     return outcome;
   }
 

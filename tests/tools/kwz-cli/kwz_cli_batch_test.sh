@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# kwz-cli batches under Wine, each one process and one component object: a
-# table of batch cases (all good, one damaged in the middle, one missing,
-# the expected NIF right and wrong, the destination folder missing) with
+# kwz-cli batches under Wine, each one process: a table of batch cases (all
+# good, one damaged in the middle, one missing, the expected NIF right and
+# wrong, the destination folder missing, two files for one destination) with
 # names in accents, emoji and spaces, every JSON line read back by Python's
-# json module, and the exit statuses. Then the object's cache across time:
+# json module, and the exit statuses; many files on several workers answered
+# in the order given. Then one object's cache across time (--hilos 1):
 # one batch fed through a pipe sees a CRL with a short nextUpdate replaced by
 # one that revokes the signer, and an intermediate authority expire. Needs
 # the demo PKI (fixture); registers aeatfact.dll and leaves it unregistered.
@@ -75,6 +76,7 @@ signed=("factura ñ 1.pdf.kwz" "informe 😀 2.fp3kwz" "nota  3.txt.kwz")
 
 # A damaged copy (cut in half) and one that is not there.
 head -c 900 "${signed[1]}" >"dañado.kwz"
+mkdir -p copia && cp "${signed[0]}" copia/
 case_number=0
 while IFS='|' read -r name exit_status options files expected; do
   dir=out-$((++case_number))
@@ -101,12 +103,29 @@ one damaged in the middle|1||"${signed[0]}" dañado.kwz "${signed[2]}"|00 factur
 one missing|1||"${signed[0]}" "no existe.kwz" "${signed[2]}"|00 factura ñ 1.pdf.kwz -> @\\factura ñ 1.pdf [B12345674]\n02 no existe.kwz -> @\\no existe []\n00 nota  3.txt.kwz -> @\\nota  3.txt [B12345674]
 expected NIF right|0|--nif b-12345674|"${signed[0]}" "${signed[1]}"|00 factura ñ 1.pdf.kwz -> @\\factura ñ 1.pdf [B12345674]\n00 informe 😀 2.fp3kwz -> @\\informe 😀 2.fp3 [B12345674]
 expected NIF wrong|1|--nif 12345678Z|"${signed[0]}" "${signed[1]}"|31 factura ñ 1.pdf.kwz -> @\\factura ñ 1.pdf []\n31 informe 😀 2.fp3kwz -> @\\informe 😀 2.fp3 []
+two files for one destination|1||"${signed[0]}" "copia/${signed[0]}"|00 factura ñ 1.pdf.kwz -> @\\factura ñ 1.pdf [B12345674]\n05 copia/factura ñ 1.pdf.kwz -> @\\factura ñ 1.pdf []
 destination folder missing|2||"${signed[0]}"|
 CASES
-check "destination folder missing: says so" grep -q 'la carpeta de destino "out-6" no existe' err
+check "destination folder missing: says so" grep -q 'la carpeta de destino "out-7" no existe' err
 for i in 0 1 2; do
   check "the document of ${signed[$i]} comes back unchanged" cmp -s "${names[$i]}" "out-1/${names[$i]}"
 done
+
+# Many files on three workers: the answers come in the order given, a
+# damaged file's among them.
+mkdir -p out-order
+order=()
+for i in $(seq -w 1 14); do
+  if [ "$i" = 07 ]; then order+=("dañado.kwz"); else cp "${signed[2]}" "orden-$i.kwz" && order+=("orden-$i.kwz"); fi
+done
+run verificar --json --hilos 3 --dir out-order "${order[@]}"
+check "three workers: exit 1 (one damaged)" test "$rc" = 1
+check "three workers: one line per file, in the order given" \
+  test "$(summary out | awk '{ print $1 " " $2 }')" = "$(for f in "${order[@]}"; do
+    [ "$f" = dañado.kwz ] && echo "20 $f" || echo "00 $f"; done)"
+check "three workers: JSON well formed" well_formed out
+check "three workers: every good document written, nothing else" \
+  test "$(ls out-order | LC_ALL=C sort | tr '\n' ' ')" = "$(seq -f 'orden-%02g' 1 14 | grep -v orden-07 | tr '\n' ' ')"
 
 # Text lines: code, file, destination and detail between tabs.
 run verificar --quiet "${signed[0]}"
@@ -204,7 +223,7 @@ mkfifo names
 mkdir outc
 trap '' PIPE  # should kwz-cli end early, writing to the pipe fails instead of ending the test
 (export WINEPREFIX=$prefix && . "$KWZ_SOURCE_DIR/tools/wine/env.sh" &&
-  exec "$KWZ_WINE64" "$cli" verificar --json --quiet --dir outc --lista - <names >cache.out 2>cache.err) &
+  exec "$KWZ_WINE64" "$cli" verificar --json --quiet --hilos 1 --dir outc --lista - <names >cache.out 2>cache.err) &
 reader_pid=$!
 exec 3>names
 answered() {  # waits for the Nth answer
