@@ -118,7 +118,8 @@ std::wstring UpperCase(std::wstring_view text) {
   return upper;
 }
 
-// The names in `folder`, in upper case; nullopt when it cannot be listed.
+// The names in `folder`, in upper case; nullopt when it cannot be listed,
+// or holds more than DestinationListing::kMaxNames.
 std::optional<std::set<std::wstring>> ListFolder(const std::wstring& folder) {
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileExW(LongPathForm(folder + L"\\*").c_str(), FindExInfoBasic, &found,
@@ -127,8 +128,8 @@ std::optional<std::set<std::wstring>> ListFolder(const std::wstring& folder) {
   std::set<std::wstring> names;
   do {
     names.insert(UpperCase(found.cFileName));
-  } while (FindNextFileW(search, &found));
-  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  } while (names.size() <= DestinationListing::kMaxNames && FindNextFileW(search, &found));
+  const bool complete = names.size() <= DestinationListing::kMaxNames && GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
   if (!complete) return std::nullopt;
   return names;
@@ -159,14 +160,19 @@ bool DestinationListing::KnownAbsent(const std::wstring& destination) {
   const Placement where = PlacementOf(destination);
   if (where.nameKey.empty() || where.nameKey == L"." || where.nameKey == L"..") return false;
   auto entry = folders_.find(where.folderKey);
-  if (entry == folders_.end()) entry = folders_.emplace(where.folderKey, ListFolder(where.folder)).first;
+  if (entry == folders_.end()) {
+    if (folders_.size() >= kMaxFolders) folders_.clear();
+    entry = folders_.emplace(where.folderKey, ListFolder(where.folder)).first;
+  }
   return entry->second && !entry->second->contains(where.nameKey);
 }
 
 void DestinationListing::Add(const std::wstring& destination) {
   const Placement where = PlacementOf(destination);
   const auto entry = folders_.find(where.folderKey);
-  if (entry != folders_.end() && entry->second && !where.nameKey.empty()) entry->second->insert(where.nameKey);
+  if (entry == folders_.end() || !entry->second || where.nameKey.empty()) return;
+  entry->second->insert(where.nameKey);
+  if (entry->second->size() > kMaxNames) entry->second.reset();  // too many to keep: looked up name by name
 }
 
 bool IsTemporaryFileName(std::wstring_view name) {

@@ -38,6 +38,11 @@ bool IsTemporaryFileName(std::wstring_view name);
 // as an existing one is.
 class DestinationListing {
  public:
+  // Bounds of what is kept: a folder with more names is looked up name by
+  // name, and past this many folders the listings start again.
+  static constexpr size_t kMaxNames = 50000;
+  static constexpr size_t kMaxFolders = 64;
+
   // True when the folder of `destination` (a path of any form) was listed
   // and the name was not in it. Lists the folder on first use; a folder
   // that cannot be listed knows no name as absent.

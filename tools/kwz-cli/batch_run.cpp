@@ -76,6 +76,11 @@ class Batch {
     }
   }
 
+  // The workers' jobs refer to this batch: they end first.
+  ~Batch() { workers_.Finish(); }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
   // Decides what to do with the next file, and hands it to a worker when
   // the component has work to do.
   void Process(const std::string& file) {
