@@ -149,11 +149,14 @@ class Batch {
     try {
       if (progress_) {
         const std::lock_guard lock(mutex_);
+        shownFile_ = number;
         ShowProgress(progress_->FileStarted(number, file, Seconds()));
       }
-      const BatchComponent::Progress observe = [this](uint64_t done, uint64_t size) {
+      // The line follows the file that started last; the others' reading
+      // would make its percentage jump.
+      const BatchComponent::Progress observe = [this, number](uint64_t done, uint64_t size) {
         const std::lock_guard lock(mutex_);
-        ShowProgress(progress_->InputRead(done, size, Seconds()));
+        if (number == shownFile_) ShowProgress(progress_->InputRead(done, size, Seconds()));
       };
       const BatchComponent::Progress none;
       const BatchComponent::Progress& progress = progress_ ? observe : none;
@@ -208,6 +211,7 @@ class Batch {
   SlimMutex mutex_;  // guards what follows
   SlimConditionVariable ended_;
   std::optional<ProgressLine> progress_;
+  size_t shownFile_ = 0;                          // the file the progress line shows
   std::set<std::wstring> underWay_;               // destinations being written
   std::map<std::wstring, std::wstring> written_;  // destinations written by this batch, and from which file
   std::map<size_t, FileOutcome> unreported_;      // outcomes waiting for an earlier file's
