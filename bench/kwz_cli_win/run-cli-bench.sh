@@ -18,7 +18,9 @@
 # (default 4), each figure is the best of its rounds, and the openssl loop
 # of each round goes through a different ROUNDS-th of the files. The ratio
 # of each round (both measured within seconds of each other) is shown too,
-# with the median of those ratios.
+# with the median of those ratios. Before each timed part the disk is left
+# to write out what the run has just written (sync), so that a measurement
+# does not pay for the setup's or the previous one's files.
 #
 # Uses the demo PKI (tools/pki/setup-pki.sh) in the build's bench prefix,
 # where aeatfact.dll is registered for the run and unregistered after it.
@@ -81,13 +83,14 @@ share() { ls "$1" | awk -v r="$2" -v n="$rounds" 'NR % n == r % n'; }
 echo "--- signing $files documents of 10 KB; $rounds rounds, each figure the best"
 cli_sign=0 ossl_sign=0 floor_rate=0 sign_ratios=()
 for ((round = 0; round < rounds; round++)); do
-  rm -rf signed && mkdir signed
+  rm -rf signed && mkdir signed && sync
   t0=$(now)
   "$build/wine-run" "$cli" firmar --cif B12345674 --quiet --dir signed --lista names.txt >sign.out 2>sign.err || true
   t1=$(now)
   [ "$(ok_lines sign.out)" = "$files" ] || { echo "run-cli-bench: not every file was signed" >&2; head -3 sign.out sign.err >&2; exit 1; }
   best cli_sign "$files" "$(seconds "$t0" "$t1")"
   mapfile -t part < <(share docs "$round")
+  sync
   t2=$(now)
   for f in "${part[@]}"; do
     openssl cms -sign -nodetach -binary -md sha256 -outform DER -in "docs/$f" -signer "$pki/empresa.pem" \
@@ -108,7 +111,7 @@ sed 's/^docs\\\(.*\)$/signed\\\1.kwz/' names.txt >signed.txt
 for f in signed/*.kwz; do tr -d "\r" <"$f" | base64 -d >"ossl-der/$(basename "$f").der"; done
 cli_verify=0 ossl_verify=0 verify_ratios=()
 for ((round = 0; round < rounds; round++)); do
-  rm -rf out ossl.err && mkdir out
+  rm -rf out ossl.err && mkdir out && sync
   t4=$(now)
   "$build/wine-run" "$cli" verificar --quiet --dir out --lista signed.txt >verify.out 2>verify.err || true
   t5=$(now)
@@ -116,6 +119,7 @@ for ((round = 0; round < rounds; round++)); do
   cmp -s out/factura-0000.xml docs/factura-0000.xml || { echo "run-cli-bench: a document came back changed" >&2; exit 1; }
   best cli_verify "$files" "$(seconds "$t4" "$t5")"
   mapfile -t part < <(share ossl-der "$round")
+  sync
   t6=$(now)
   for f in "${part[@]}"; do
     openssl cms -verify -binary -inform DER -in "ossl-der/$f" -CAfile ca-crl.pem -crl_check -out ossl.out 2>>ossl.err
