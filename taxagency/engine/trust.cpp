@@ -126,10 +126,6 @@ TrustCache::Chain BuildChain(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAIN
   return elements;
 }
 
-}  // namespace
-
-namespace {
-
 // The big-endian value of a DER INTEGER's contents without leading zero
 // octets; empty unless it is greater than zero.
 ByteView PositiveIntegerValue(ByteView contents) {

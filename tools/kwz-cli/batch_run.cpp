@@ -8,13 +8,13 @@
 #include <string>
 
 #include "runtime/scoped_win.h"
+#include "runtime/slim_sync.h"
 #include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "signing/component_error.h"
-#include "runtime/slim_sync.h"
 #include "tools/kwz-cli/batch_component.h"
-#include "tools/kwz-cli/batch_workers.h"
 #include "tools/kwz-cli/batch_destination.h"
+#include "tools/kwz-cli/batch_workers.h"
 #include "tools/kwz-cli/commands.h"
 #include "tools/kwz-cli/concat.h"
 #include "tools/kwz-cli/console_text.h"

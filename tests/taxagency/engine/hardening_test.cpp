@@ -12,6 +12,7 @@
 
 #include "taxagency/engine/operations.h"
 #include "taxagency/engine/replacing_output_file.h"
+#include "taxagency/engine/trust.h"
 #include "taxagency/format/status.h"
 #include "tests/taxagency/engine/engine_test_support.h"
 #include "tests/taxagency/format/signed_data_builder.h"
@@ -221,6 +222,57 @@ TEST_F(EngineTest, OutputIsHiddenUnsharedAndGoneUnlessCommitted) {
   EXPECT_EQ(Files(), kept);
   EXPECT_EQ(Read(Path(L"dest.bin")), "new");
   EXPECT_FALSE(GetFileAttributesW(Path(L"dest.bin").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// The signer's public key comes from the signed file: only a well-formed
+// RSA key is used, and a key that cannot be read fails every signature.
+TEST(SignerKeyTest, OnlyAWellFormedRsaKeyIsImported) {
+  Bytes modulus(129, 0x5A);
+  modulus[0] = 0x00;  // a positive 1024-bit value
+  modulus[1] = 0xC3;
+  const Bytes exponent = {0x01, 0x00, 0x01};
+  const auto integer = [](const Bytes& value) { return der::Tlv(der::kInteger, value); };
+  const Bytes good = der::Tlv(der::kSequence, {integer(modulus), integer(exponent)});
+  Bytes trailing = good;
+  trailing.push_back(0x00);
+  const Bytes negative = der::Tlv(der::kSequence, {integer(Bytes(modulus.begin() + 1, modulus.end())), integer(exponent)});
+  struct Case {
+    const char* name;
+    Bytes key;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"well formed", good, true},
+      {"negative modulus", negative, false},
+      {"zero modulus", der::Tlv(der::kSequence, {integer({0x00}), integer(exponent)}), false},
+      {"no exponent", der::Tlv(der::kSequence, integer(modulus)), false},
+      {"bytes after the key", trailing, false},
+      {"not a sequence", der::Tlv(der::kOctetString, good), false},
+      {"empty", {}, false},
+  };
+  const Sha256Digest digest{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes key = c.key;
+    CERT_INFO info{};
+    info.SubjectPublicKeyInfo.Algorithm.pszObjId = const_cast<LPSTR>(szOID_RSA_RSA);
+    info.SubjectPublicKeyInfo.PublicKey = {static_cast<DWORD>(key.size()), key.data(), 0};
+    CERT_CONTEXT cert{};
+    cert.pCertInfo = &info;
+    const ScopedBCryptKey imported = ImportRsaPublicKey(&cert);
+    EXPECT_EQ(static_cast<bool>(imported), c.usable);
+    EXPECT_FALSE(VerifyRsaSha256(imported.get(), digest, Bytes(128, 0x11)));
+  }
+  CERT_INFO info{};
+  info.SubjectPublicKeyInfo.Algorithm.pszObjId = const_cast<LPSTR>("1.2.840.10045.2.1");  // an elliptic-curve key
+  CERT_CONTEXT cert{};
+  cert.pCertInfo = &info;
+  try {
+    ImportRsaPublicKey(&cert);
+    ADD_FAILURE() << "a key that is not RSA was imported";
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.status(), Status::kUnsupportedAlgorithm);
+  }
 }
 
 }  // namespace
