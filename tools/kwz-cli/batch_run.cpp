@@ -109,6 +109,7 @@ class Batch {
       return;
     }
     underWay_.insert(key);
+    if (progress_) inFlight_[number].name = file;
     lock.unlock();
     workers_.Submit([this, number, file, destination, key, source](BatchComponent& component) {
       FileOutcome outcome = Run(component, number, file, destination);
@@ -149,11 +150,11 @@ class Batch {
     try {
       if (progress_) {
         const std::lock_guard lock(mutex_);
-        shownFile_ = number;
-        ShowProgress(progress_->FileStarted(number, file, Seconds()));
+        inFlight_[number].started = Seconds();
+        ShowOldestInFlight();
       }
-      // The line follows the file that started last; the others' reading
-      // would make its percentage jump.
+      // The line follows one file, the others' reading would make its
+      // percentage jump.
       const BatchComponent::Progress observe = [this, number](uint64_t done, uint64_t size) {
         const std::lock_guard lock(mutex_);
         if (number == shownFile_) ShowProgress(progress_->InputRead(done, size, Seconds()));
@@ -181,6 +182,7 @@ class Batch {
   // File `number` has its outcome; prints every answer now due, in order.
   // Called with mutex_ held.
   void Ended(size_t number, FileOutcome outcome) {
+    if (progress_ && inFlight_.erase(number) > 0) ShowOldestInFlight();
     unreported_.emplace(number, std::move(outcome));
     for (auto next = unreported_.find(reported_ + 1); next != unreported_.end();
          next = unreported_.find(reported_ + 1)) {
@@ -198,6 +200,16 @@ class Batch {
     PrintOut(options_.json ? JsonLine(outcome) : TextLine(outcome));
   }
 
+  // The progress line shows the oldest file under way: the one the next
+  // answer waits for. Called with mutex_ held.
+  void ShowOldestInFlight() {
+    if (inFlight_.empty() || inFlight_.begin()->first == shownFile_) return;
+    const auto& [number, file] = *inFlight_.begin();
+    shownFile_ = number;
+    const double now = Seconds();
+    ShowProgress(progress_->FileStarted(number, file.name, now, file.started >= 0 ? file.started : now));
+  }
+
   static void ShowProgress(const std::string& text) {
     if (!text.empty()) PrintError(text);
   }
@@ -211,6 +223,11 @@ class Batch {
   SlimMutex mutex_;  // guards what follows
   SlimConditionVariable ended_;
   std::optional<ProgressLine> progress_;
+  struct FileInFlight {
+    std::string name;
+    double started = -1;  // when a worker took it; -1 before
+  };
+  std::map<size_t, FileInFlight> inFlight_;       // files handed to the workers and not ended, by number
   size_t shownFile_ = 0;                          // the file the progress line shows
   std::set<std::wstring> underWay_;               // destinations being written
   std::map<std::wstring, std::wstring> written_;  // destinations written by this batch, and from which file

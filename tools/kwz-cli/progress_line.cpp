@@ -35,10 +35,10 @@ std::string LastColumns(std::string_view utf8, size_t columns) {
 ProgressLine::ProgressLine(std::string verb, size_t total, size_t width)
     : verb_(std::move(verb)), total_(total), width_(width) {}
 
-std::string ProgressLine::FileStarted(size_t number, std::string_view name, double now) {
+std::string ProgressLine::FileStarted(size_t number, std::string_view name, double now, double started) {
   number_ = number;
   name_ = widgets::ExtractFileName(name);
-  fileStart_ = now;
+  fileStart_ = started;
   done_ = size_ = 0;
   return now - lastDraw_ >= kRedrawInterval ? Draw(now) : std::string();
 }

@@ -23,7 +23,12 @@ class ProgressLine {
   ProgressLine(std::string verb, size_t total, size_t width = 79);
 
   // File `number` (from 1) begins. Empty when no redraw is due.
-  std::string FileStarted(size_t number, std::string_view name, double now);
+  std::string FileStarted(size_t number, std::string_view name, double now) {
+    return FileStarted(number, name, now, now);
+  }
+  // The line turns to file `number`, begun at `started` (its speed counts
+  // from then).
+  std::string FileStarted(size_t number, std::string_view name, double now, double started);
   // The current file has been read up to `done` of `size` bytes.
   std::string InputRead(uint64_t done, uint64_t size, double now);
   // Text that blanks the line, when one has been drawn.

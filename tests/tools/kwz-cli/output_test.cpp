@@ -122,6 +122,9 @@ TEST(ProgressLineTest, ShowsFilesDoneAndForALargeFileItsPercentageAndSpeed) {
       << "a shorter line covers the longer one";
   EXPECT_EQ(line.Clear(), "\r" + std::string(48, ' ') + "\r");
   EXPECT_EQ(line.Clear(), "");
+  // Turned to a file another worker began earlier: its speed counts from then.
+  EXPECT_EQ(line.FileStarted(5, "y.kwz", 3.0, 1.0), "\rVerificando 5 de 1000: y.kwz");
+  EXPECT_EQ(line.InputRead(60'000'000, size, 3.2), "\rVerificando 5 de 1000: y.kwz  60% 27,3 MB/s");
 }
 
 TEST(ProgressLineTest, KeepsToItsWidthCuttingTheNameFromTheLeft) {
