@@ -2,7 +2,7 @@
 # builds the packages (build/dist: the MSI and the portable zip).
 # All install what is missing first (tools/bootstrap.sh, apt-get only).
 
-.PHONY: all deps build build-native build-win64 test run dist docs-pictures bench fuzz clean
+.PHONY: all deps build build-native build-native-release build-win64 test run dist docs-pictures bench fuzz clean
 
 all: build
 
@@ -17,9 +17,15 @@ build-win64: deps
 	cmake --preset win64
 	cmake --build --preset win64
 
+# The optimised native tree of the benchmarks; `make test` compiles it too,
+# so that `make bench` cannot stop building unnoticed.
+build-native-release: deps
+	cmake --preset native-release
+	cmake --build --preset native-release
+
 build: build-native build-win64
 
-test: build
+test: build build-native-release
 	@tools/run-tests.sh
 
 run: build
@@ -32,9 +38,7 @@ dist: build-win64
 docs-pictures: build
 	@tools/docs-pictures.sh
 
-bench: build-win64
-	cmake --preset native-release
-	cmake --build --preset native-release
+bench: build-win64 build-native-release
 	@tools/run-bench.sh
 
 # Every fuzz target of fuzz/ for KWZ_FUZZ_SECONDS seconds each (default 60).

@@ -30,6 +30,16 @@ Bytes Attribute(const Bytes& oid, ByteView value) {
   return Tlv(der::kSequence, {Tlv(der::kOid, oid), Tlv(der::kSet, value)});
 }
 
+// DER orders the members of a SET OF by their encodings, compared octet by
+// octet, a shorter one that is a prefix of a longer one first.
+bool EncodedBefore(const Bytes& a, const Bytes& b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i];
+  }
+  return a.size() < b.size();
+}
+
 }  // namespace
 
 CmsSignedDataWriter::CmsSignedDataWriter(SignerIdentity signer, uint64_t contentSize, const UtcTime& signingTime)
@@ -71,7 +81,7 @@ Bytes CmsSignedDataWriter::AttributesContents(const Sha256Digest& contentDigest)
       Attribute(der::kOidSigningTime, signingTime_),
       Attribute(der::kOidMessageDigest, Tlv(der::kOctetString, contentDigest)),
   };
-  std::sort(attributes.begin(), attributes.end());  // DER orders a SET OF by encoding
+  std::sort(attributes.begin(), attributes.end(), EncodedBefore);
   Bytes contents;
   for (const Bytes& a : attributes) contents.insert(contents.end(), a.begin(), a.end());
   return contents;
