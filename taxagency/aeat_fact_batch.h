@@ -34,6 +34,10 @@ enum class SignerField : ULONG {
   kSerialNumber = 3,  // hexadecimal, most significant digit first
   kValidUntil = 4,    // the certificate's expiry, "YYYY-MM-DD" (UTC)
   kSigningTime = 5,   // "YYYY-MM-DDThh:mm:ssZ"; empty when the signature claims none
+  // "1" when the signature covers signed attributes (content type, digest,
+  // time...), "0" when it signs the content directly, as some older
+  // programs did: such a signature says nothing of when it was made.
+  kSignedAttributes = 6,
 };
 
 }  // namespace kwz::taxagency

@@ -103,6 +103,7 @@ std::wstring FieldText(const SignerDetails& signer, SignerField field) {
     case SignerField::kSerialNumber: return signer.serialNumber;
     case SignerField::kValidUntil: return FormatIsoDate(signer.validUntil);
     case SignerField::kSigningTime: return signer.hasSigningTime ? FormatIsoDateTime(signer.signingTime) : L"";
+    case SignerField::kSignedAttributes: return signer.hasSignedAttributes ? L"1" : L"0";
   }
   return {};
 }
@@ -249,7 +250,7 @@ IFACEMETHODIMP AeatFactCtl::GetSignerCount(ULONG* count) {
 
 IFACEMETHODIMP AeatFactCtl::GetSignerField(ULONG index, ULONG field, BSTR* value) {
   return BatchCall(value, [&] {
-    if (index >= signers_.size() || field > static_cast<ULONG>(SignerField::kSigningTime)) return E_INVALIDARG;
+    if (index >= signers_.size() || field > static_cast<ULONG>(SignerField::kSignedAttributes)) return E_INVALIDARG;
     return Answer(FieldText(signers_[index], static_cast<SignerField>(field)), value);
   });
 }

@@ -83,12 +83,19 @@ std::wstring WithoutIdentifierPrefix(std::wstring_view value) {
 
 bool MatchesCifNif(PCCERT_CONTEXT cert, const std::wstring& cifNif) {
   if (cifNif.empty()) return false;
-  const std::wstring identifiers[] = {
-      Upper(LastNine(Trim(SubjectAttribute(cert, szOID_COMMON_NAME)))),
-      NormaliseCifNif(WithoutIdentifierPrefix(SubjectAttribute(cert, kOidSerialNumber))),
-      NormaliseCifNif(WithoutIdentifierPrefix(SubjectAttribute(cert, kOidOrganizationIdentifier))),
-  };
-  return std::find(std::begin(identifiers), std::end(identifiers), cifNif) != std::end(identifiers);
+  const std::wstring serialNumber = SubjectAttribute(cert, kOidSerialNumber);
+  const std::wstring organizationIdentifier = SubjectAttribute(cert, kOidOrganizationIdentifier);
+  if (serialNumber.empty() && organizationIdentifier.empty()) {
+    return Upper(LastNine(Trim(SubjectAttribute(cert, szOID_COMMON_NAME)))) == cifNif;
+  }
+  return (!serialNumber.empty() && NormaliseCifNif(WithoutIdentifierPrefix(serialNumber)) == cifNif) ||
+         (!organizationIdentifier.empty() && NormaliseCifNif(WithoutIdentifierPrefix(organizationIdentifier)) == cifNif);
+}
+
+bool AllowsDocumentSignatures(PCCERT_CONTEXT cert) {
+  BYTE usage[2] = {};
+  if (!CertGetIntendedKeyUsage(kEncoding, cert->pCertInfo, usage, sizeof usage)) return true;  // no extension
+  return (usage[0] & (CERT_DIGITAL_SIGNATURE_KEY_USAGE | CERT_NON_REPUDIATION_KEY_USAGE)) != 0;
 }
 
 std::wstring CifNifOf(PCCERT_CONTEXT cert) {
@@ -107,6 +114,8 @@ SigningCertificate FindSigningCertificate(const std::wstring& cifNif) {
     if (MatchesCifNif(c, cifNif)) matches.emplace_back(CertDuplicateCertificateContext(c));
   }
   if (matches.empty()) throw EngineError(Status::kNoCertificate, cifNif);
+  std::erase_if(matches, [](const ScopedCertContext& c) { return !AllowsDocumentSignatures(c.get()); });
+  if (matches.empty()) throw EngineError(Status::kKeyUsageNotForSigning, cifNif);
   std::stable_sort(matches.begin(), matches.end(), [](const ScopedCertContext& a, const ScopedCertContext& b) {
     const bool aValid = ValidNow(a.get()), bValid = ValidNow(b.get());
     if (aValid != bValid) return aValid;

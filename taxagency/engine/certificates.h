@@ -26,16 +26,22 @@ std::wstring NormaliseCifNif(std::wstring_view typed);
 std::wstring WithoutIdentifierPrefix(std::wstring_view value);
 
 // True when `cifNif` (already normalised, not empty) equals one of the
-// certificate's whole identifiers: the last nine characters of the
-// subject's trimmed commonName, or its serialNumber (2.5.4.5) or
-// organizationIdentifier (2.5.4.97) without their prefix, normalised. A part
-// of an identifier never matches.
+// certificate's whole identifiers: its serialNumber (2.5.4.5) or
+// organizationIdentifier (2.5.4.97) without their prefix, normalised; only
+// a certificate with neither is known by the last nine characters of the
+// subject's trimmed commonName (a name may say anything). A part of an
+// identifier never matches.
 bool MatchesCifNif(PCCERT_CONTEXT cert, const std::wstring& cifNif);
 
 // The CIF/NIF a certificate stands for: from organizationIdentifier or
 // serialNumber (after their "VATES-"/"IDCES-" style prefix), else the last
 // nine characters of the commonName.
 std::wstring CifNifOf(PCCERT_CONTEXT cert);
+
+// False when the certificate's key usage extension, if it has one, allows
+// neither digitalSignature nor nonRepudiation: its key may only encipher
+// keys, sign certificates and the like, never a document.
+bool AllowsDocumentSignatures(PCCERT_CONTEXT cert);
 
 struct SigningCertificate {
   ScopedCertContext certificate;
@@ -47,7 +53,10 @@ struct SigningCertificate {
 
 // Among the certificates of "My" that match `cifNif` and have a usable
 // private key, the one valid now, then the one with the latest expiry.
-// Throws EngineError: kNoCertificate (none matches), kNoPrivateKey (none of
+// Certificates whose key usage does not allow document signatures are left
+// out before any key is opened.
+// Throws EngineError: kNoCertificate (none matches), kKeyUsageNotForSigning
+// (every one that matches is such a certificate), kNoPrivateKey (none of
 // those that match has a usable key, or only expired ones have while a valid
 // one has none: the detail then says both), kSigningCertificateExpired.
 SigningCertificate FindSigningCertificate(const std::wstring& cifNif);

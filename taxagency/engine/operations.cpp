@@ -29,6 +29,11 @@ namespace {
 
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
+// How the answer names a signature over the content itself, as some older
+// programs made them: valid, but it carries no signing time.
+constexpr wchar_t kWithoutSignedAttributes[] =
+    L"Firma sin atributos firmados (sin fecha de firma: el documento se firmó directamente)";
+
 bool Equal(ByteView a, ByteView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
 // The size of the pieces a file of `size` bytes is read and written in:
@@ -194,6 +199,7 @@ ScopedCertContext FindSignerCertificate(HCERTSTORE carried, const SignerInfo& si
 // ones) and the signing time it claims, if any.
 struct CheckedSignature {
   ScopedCertContext certificate;
+  bool hasSignedAttributes = false;
   bool hasSigningTime = false;
   UtcTime signingTime;
 };
@@ -214,6 +220,7 @@ CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& 
   if (!checked.certificate) throw EngineError(Status::kSignerCertificateMissing);
 
   Sha256Digest signedDigest = contentDigest;
+  checked.hasSignedAttributes = signer.hasSignedAttributes;
   if (signer.hasSignedAttributes) {
     const SignedAttributeValues attributes = ParseSignedAttributes(signer.signedAttributes);
     if (!attributes.hasContentType || !attributes.hasMessageDigest ||
@@ -232,6 +239,7 @@ CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& 
   if (!VerifyRsaSha256(key, signedDigest, signer.signature)) {
     throw EngineError(Status::kSignatureInvalid);
   }
+  if (!AllowsDocumentSignatures(cert)) throw EngineError(Status::kKeyUsageNotForSigning);
   return checked;
 }
 
@@ -338,6 +346,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
     context.signerDetails->clear();
     for (const CheckedSignature& signer : signers) {
       SignerDetails details = DetailsOf(signer.certificate.get());
+      details.hasSignedAttributes = signer.hasSignedAttributes;
       details.hasSigningTime = signer.hasSigningTime;
       details.signingTime = signer.signingTime;
       context.signerDetails->push_back(std::move(details));
@@ -355,6 +364,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
     if (count > 1) detail += SignerLabel(i, count, nullptr) + L": ";
     detail += DescribeCertificate(signers[i].certificate.get());
     if (signers[i].hasSigningTime) detail += L"; Fecha de firma: " + FormatUtcTime(signers[i].signingTime, true);
+    if (!signers[i].hasSignedAttributes) detail += L"; " + std::wstring(kWithoutSignedAttributes);
   }
   return Answer(Status::kOk, detail);
 }

@@ -14,6 +14,7 @@ struct SignerDetails {
   std::wstring issuer;        // the issuer's common name
   std::wstring serialNumber;  // hexadecimal, most significant digit first
   UtcTime validUntil;         // the certificate's notAfter
+  bool hasSignedAttributes = true;  // false: the content signed directly, no attributes
   bool hasSigningTime = false;
   UtcTime signingTime;        // the time the signature claims (signing: the time written)
 };

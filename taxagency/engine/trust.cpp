@@ -19,12 +19,11 @@ constexpr std::chrono::milliseconds kCrlTimeout{10000};
 // that never answers.
 constexpr DWORD kNoDownloads = CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL | CERT_CHAIN_DISABLE_AIA;
 
-// Chain errors that mean the issuer is unknown, not trusted or not entitled.
-constexpr DWORD kUntrustedErrors = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN |
-                                   CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_CYCLIC |
-                                   CERT_TRUST_INVALID_BASIC_CONSTRAINTS | CERT_TRUST_INVALID_EXTENSION |
-                                   CERT_TRUST_INVALID_NAME_CONSTRAINTS | CERT_TRUST_IS_NOT_VALID_FOR_USAGE |
-                                   CERT_TRUST_IS_EXPLICIT_DISTRUST;
+// Chain errors the revocation step decides (CRLs are checked here, not by
+// the chain engine) or that the dates check reports as expiry.
+constexpr DWORD kRevocationErrors =
+    CERT_TRUST_IS_REVOKED | CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
+constexpr DWORD kTimeErrors = CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_IS_NOT_TIME_NESTED;
 
 enum class Revocation { kGood, kRevoked, kUnknown };
 
@@ -114,9 +113,22 @@ TrustCache::Chain BuildChain(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAIN
   if (!CertGetCertificateChain(engine, cert, nullptr, carried, &para, kNoDownloads, nullptr, chain.put())) {
     throw EngineError(Status::kUntrustedIssuer);
   }
+  // Any error of the chain is a reason not to trust it (an unknown root, a
+  // name outside the issuer's constraints, an unsupported critical
+  // extension, a weak signature...), except those the revocation step and
+  // the dates decide; and the system's own policy check must agree.
   const DWORD errors = chain.get()->TrustStatus.dwErrorStatus;
-  if (errors & kUntrustedErrors) throw EngineError(Status::kUntrustedIssuer);
+  if (errors & ~(kRevocationErrors | kTimeErrors)) throw EngineError(Status::kUntrustedIssuer);
   if (errors & CERT_TRUST_IS_NOT_TIME_VALID) throw EngineError(Status::kCertificateExpired);
+  CERT_CHAIN_POLICY_PARA policy{};
+  policy.cbSize = sizeof policy;
+  policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS | CERT_CHAIN_POLICY_IGNORE_NOT_TIME_NESTED_FLAG;
+  CERT_CHAIN_POLICY_STATUS verdict{};
+  verdict.cbSize = sizeof verdict;
+  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, chain.get(), &policy, &verdict) ||
+      verdict.dwError != 0) {
+    throw EngineError(Status::kUntrustedIssuer);
+  }
 
   const CERT_SIMPLE_CHAIN& simple = *chain.get()->rgpChain[0];
   TrustCache::Chain elements;

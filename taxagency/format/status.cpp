@@ -62,6 +62,9 @@ const wchar_t* StatusMessage(Status status) {
       return L"Operación cancelada";
     case Status::kUnexpectedSigner:
       return L"El fichero no está firmado por el CIF/NIF que se esperaba. No se ha extraído el documento.";
+    case Status::kKeyUsageNotForSigning:
+      return L"El certificado no sirve para firmar documentos: su uso de clave no permite la firma digital. Una "
+             L"firma hecha con él no es válida; use un certificado de firma.";
     case Status::kInternalError:
       return L"Error interno del componente de firma.";
   }

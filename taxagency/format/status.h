@@ -32,6 +32,7 @@ enum class Status {
   kContentMissing = 29,
   kCancelled = 30,
   kUnexpectedSigner = 31,
+  kKeyUsageNotForSigning = 32,
   kInternalError = 99,
 };
 

@@ -94,7 +94,8 @@ FileOutcome BatchComponent::FromBatch(HRESULT hr, ScopedBstr answer) {
     using taxagency::SignerField;
     outcome.signers.push_back({field(i, SignerField::kName), field(i, SignerField::kCifNif),
                                field(i, SignerField::kIssuer), field(i, SignerField::kSerialNumber),
-                               field(i, SignerField::kValidUntil), field(i, SignerField::kSigningTime)});
+                               field(i, SignerField::kValidUntil), field(i, SignerField::kSigningTime),
+                               field(i, SignerField::kSignedAttributes)});
   }
   return outcome;
 }

@@ -39,6 +39,7 @@ std::string JsonLine(const FileOutcome& outcome) {
       json.Member("numeroSerie", signer.serialNumber);
       json.Member("validoHasta", signer.validUntil);
       if (!signer.signingTime.empty()) json.Member("fechaFirma", signer.signingTime);
+      if (!signer.signedAttributes.empty()) json.Member("atributosFirmados", signer.signedAttributes == "1");
       json.EndObject();
     }
     json.EndArray();

@@ -16,6 +16,7 @@ struct SignerRecord {
   std::string serialNumber;  // "numeroSerie"
   std::string validUntil;    // "validoHasta", YYYY-MM-DD
   std::string signingTime;   // "fechaFirma", YYYY-MM-DDThh:mm:ssZ, or empty
+  std::string signedAttributes;  // "atributosFirmados": "1", "0", or empty when not told
 };
 
 struct FileOutcome {
@@ -37,9 +38,11 @@ std::string TextLine(const FileOutcome& outcome);
 
 // {"fichero":...,"destino":...,"codigo":...,"correcto":...,"mensaje":...,
 //  "firmantes":[{"titular":...,"cifNif":...,"emisor":...,"numeroSerie":...,
-//  "validoHasta":...,"fechaFirma":...}]} and "\r\n". "firmantes" is left out
-// when the component does not tell them; "fechaFirma" when the signature
-// claims no time.
+//  "validoHasta":...,"fechaFirma":...,"atributosFirmados":...}]} and "\r\n".
+// "firmantes" is left out when the component does not tell them;
+// "fechaFirma" when the signature claims no time; "atributosFirmados"
+// (false: the content was signed directly, without signed attributes) when
+// the component does not tell it.
 std::string JsonLine(const FileOutcome& outcome);
 
 }  // namespace kwz::cli

@@ -103,6 +103,11 @@ class MyStoreCertificate {
     DWORD providerType = PROV_RSA_AES;
     bool expired = false;  // valid during 2020 only
     bool withKey = true;   // false: the store keeps the certificate alone
+    // One more attribute of the subject before the common name (say
+    // organizationIdentifier "2.5.4.97", "VATES-A11111111"), or none.
+    const char* attributeOid = nullptr;
+    const wchar_t* attributeValue = L"";
+    BYTE keyUsage = 0;  // CERT_*_KEY_USAGE bits of a key usage extension; 0: none
   };
 
   explicit MyStoreCertificate(const Wanted& wanted) : wanted_(wanted) {
@@ -113,21 +118,39 @@ class MyStoreCertificate {
     }
     ScopedCryptKey key;
     if (!CryptGenKey(provider.get(), AT_KEYEXCHANGE, 1024u << 16, key.put())) return;
-    const std::wstring x500 = std::wstring(L"CN=\"") + wanted.commonName + L"\"";
+    const auto attribute = [](const char* oid, const wchar_t* value) {
+      return CERT_RDN_ATTR{const_cast<char*>(oid), CERT_RDN_UTF8_STRING,
+                           {static_cast<DWORD>(wcslen(value) * sizeof(wchar_t)),
+                            reinterpret_cast<BYTE*>(const_cast<wchar_t*>(value))}};
+    };
+    CERT_RDN_ATTR attributes[] = {attribute(wanted.attributeOid, wanted.attributeValue),
+                                  attribute(szOID_COMMON_NAME, wanted.commonName)};
+    CERT_RDN rdns[] = {{1, &attributes[0]}, {1, &attributes[1]}};
+    CERT_NAME_INFO nameInfo{2, rdns};
+    if (!wanted.attributeOid) nameInfo = {1, &rdns[1]};
     BYTE name[512];
     CERT_NAME_BLOB subject{sizeof name, name};
-    if (!CertStrToNameW(X509_ASN_ENCODING, x500.c_str(), CERT_X500_NAME_STR, nullptr, name, &subject.cbData, nullptr)) {
-      return;
-    }
+    if (!CryptEncodeObject(X509_ASN_ENCODING, X509_UNICODE_NAME, &nameInfo, name, &subject.cbData)) return;
     CRYPT_KEY_PROV_INFO info{};
     info.pwszContainerName = const_cast<wchar_t*>(wanted.container);
     info.pwszProvName = const_cast<wchar_t*>(wanted.provider);
     info.dwProvType = wanted.providerType;
     info.dwKeySpec = AT_KEYEXCHANGE;
     SYSTEMTIME start{2020, 1, 0, 1, 0, 0, 0, 0}, end{2020, 12, 0, 31, 0, 0, 0, 0};
+    BYTE usageBits = wanted.keyUsage;
+    CRYPT_BIT_BLOB usage{1, &usageBits, 0};
+    BYTE usageDer[16];
+    DWORD usageSize = sizeof usageDer;
+    CERT_EXTENSION usageExtension{const_cast<char*>(szOID_KEY_USAGE), TRUE, {0, usageDer}};
+    CERT_EXTENSIONS extensions{0, &usageExtension};
+    if (wanted.keyUsage != 0) {
+      if (!CryptEncodeObject(X509_ASN_ENCODING, X509_KEY_USAGE, &usage, usageDer, &usageSize)) return;
+      usageExtension.Value.cbData = usageSize;
+      extensions.cExtension = 1;
+    }
     ScopedCertContext cert(CertCreateSelfSignCertificate(provider.get(), &subject, 0, &info, nullptr,
                                                          wanted.expired ? &start : nullptr,
-                                                         wanted.expired ? &end : nullptr, nullptr));
+                                                         wanted.expired ? &end : nullptr, &extensions));
     if (!cert) return;
     ScopedCertStore my = OpenMy();
     added_ = wanted.withKey ? CertAddCertificateContextToStore(my.get(), cert.get(), CERT_STORE_ADD_NEW, nullptr)

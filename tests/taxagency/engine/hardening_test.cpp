@@ -143,6 +143,76 @@ TEST_F(EngineTest, TheCifNifMustBeAWholeIdentifier) {
   }
 }
 
+// A certificate with a serialNumber or organizationIdentifier is known by
+// it alone, whatever its common name says; one with neither by the name's
+// last nine characters. Signing looks for it that way, and so does the
+// expected signer of a verification (checked before the chain, which these
+// self-signed certificates would fail with 24).
+TEST_F(EngineTest, ACertificatesOwnIdentifierOutranksItsCommonName) {
+  const MyStoreCertificate named({L"kwz-engine-test-orgid", L"FACTURAS B12345678", MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES,
+                                  false, true, "2.5.4.97", L"VATES-A11111111"});
+  const MyStoreCertificate plain({L"kwz-engine-test-cn-only", L"SOLO NOMBRE - NIF 99999999R"});
+  ASSERT_TRUE(named.added() && plain.added());
+  Write(Path(L"plain.bin"), Content(100));
+  struct Case {
+    const wchar_t* typed;
+    const char* signing;
+    const wchar_t* expected;  // the signer a verification then asks for
+    const char* verifying;
+  };
+  const Case cases[] = {
+      {L"B12345678", "10", nullptr, nullptr},
+      {L"A11111111", "00", L"B12345678", "31"},
+      {L"A11111111", "00", L"A11111111", "24"},
+      {L"99999999R", "00", L"99999999R", "24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.typed) + " / " + (c.expected ? Narrow(c.expected) : ""));
+    const std::wstring signing = Firma(Path(L"plain.bin"), c.typed, Path(L"signed.kwz"));
+    ASSERT_EQ(Code(signing), c.signing) << Narrow(signing);
+    if (!c.expected) continue;
+    OperationContext context;
+    context.expectedSigner = c.expected;
+    const std::wstring verifying = Verifica(Path(L"signed.kwz"), Path(L"out.bin"), context);
+    EXPECT_EQ(Code(verifying), c.verifying) << Narrow(verifying);
+    if (Code(verifying) == "31") {
+      EXPECT_TRUE(Contains(verifying, L"firmado por A11111111")) << Narrow(verifying);
+    }
+  }
+}
+
+// Only a key that may sign documents signs: a certificate whose key usage
+// allows neither digitalSignature nor nonRepudiation is refused before its
+// key is opened (this one has no key at all, which would otherwise answer 11).
+TEST_F(EngineTest, SigningNeedsAKeyUsageThatAllowsDocumentSignatures) {
+  struct Case {
+    const wchar_t* container;
+    const wchar_t* name;
+    bool withKey;
+    BYTE keyUsage;
+    const char* code;
+  };
+  const Case cases[] = {
+      {L"kwz-engine-test-ku-encipher", L"SOLO CIFRADO - NIF 10000001G", false, CERT_KEY_ENCIPHERMENT_KEY_USAGE, "32"},
+      {L"kwz-engine-test-ku-certsign", L"SOLO CA - NIF 10000002M", true, CERT_KEY_CERT_SIGN_KEY_USAGE, "32"},
+      {L"kwz-engine-test-ku-nonrep", L"NO REPUDIO - NIF 10000003Y", true, CERT_NON_REPUDIATION_KEY_USAGE, "00"},
+      {L"kwz-engine-test-ku-digital", L"FIRMA DIGITAL - NIF 10000004F", true,
+       CERT_DIGITAL_SIGNATURE_KEY_USAGE | CERT_KEY_ENCIPHERMENT_KEY_USAGE, "00"},
+  };
+  Write(Path(L"plain.bin"), Content(100));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.name));
+    const MyStoreCertificate certificate(
+        {c.container, c.name, MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES, false, c.withKey, nullptr, L"", c.keyUsage});
+    ASSERT_TRUE(certificate.added());
+    const std::wstring nif = std::wstring(c.name).substr(std::wstring(c.name).size() - 9);
+    const std::wstring answer = Firma(Path(L"plain.bin"), nif, Path(L"signed.kwz"));
+    EXPECT_EQ(Code(answer), c.code) << Narrow(answer);
+    // The refused cases come first: nothing is written for them.
+    EXPECT_EQ(fs::exists(Path(L"signed.kwz")), std::string(c.code) == "00");
+  }
+}
+
 TEST_F(EngineTest, SeveralCertificatesForOneCifNif) {
   {
     // Two usable ones: the rule picks one and the answer says how many.

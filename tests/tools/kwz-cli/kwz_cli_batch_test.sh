@@ -51,7 +51,9 @@ for line in lines[:-1]:
     assert isinstance(o["mensaje"], str) and o["mensaje"], o
     assert bool(o["firmantes"]) == o["correcto"], o
     for s in o["firmantes"]:
-        assert set(s) - {"fechaFirma"} == {"titular", "cifNif", "emisor", "numeroSerie", "validoHasta"}, s
+        assert set(s) - {"fechaFirma"} == {"titular", "cifNif", "emisor", "numeroSerie", "validoHasta",
+                                           "atributosFirmados"}, s
+        assert s["atributosFirmados"] is True, s  # every file here is signed with them
         assert re.fullmatch(r"\d{4}-\d\d-\d\d", s["validoHasta"]), s
         assert re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", s["fechaFirma"]), s
         assert re.fullmatch(r"[0-9A-F]+", s["numeroSerie"]) and s["titular"] and s["emisor"], s
