@@ -154,12 +154,15 @@ check "terminal, --quiet: no progress, no summary" eval '! grep -aq Verificad tt
 
 # The cache across time. An intermediate authority under the demo root,
 # whose CRL (on a file of the work folder) first says nothing and is due
-# again in a few seconds, then revokes the signer; and a second intermediate
+# again in twenty seconds, then revokes the signer; and a second intermediate
 # that expires meanwhile. Serial numbers of our own keep clear of the demo
 # root's revocation list.
+# The keys are made first: on a loaded machine they take seconds, which must
+# not come out of the time before the first CRL is due.
+for key in int short revoked-later under-short; do openssl genrsa -out "$key.key" 2048 2>/dev/null; done
 now=$(date +%s)
 utc() { date -u -d "@$1" +%Y%m%d%H%M%SZ; }
-due=$((now + 10))
+due=$((now + 20))
 make_ca_config() {  # name certificate key first-serial
   mkdir -p "$1.db"
   : >"$1.db/index.txt"
@@ -196,7 +199,7 @@ crlDistributionPoints = URI:file:///Z:$work/$1.crl
 CNF
 }
 issue() {  # ca name subject extensions validity...
-  openssl req -new -newkey rsa:2048 -nodes -keyout "$2.key" -subj "$3" -out "$2.csr" 2>/dev/null
+  openssl req -new -key "$2.key" -subj "$3" -out "$2.csr" 2>/dev/null
   openssl ca -batch -notext -config "$1.cnf" -extensions "$4" -in "$2.csr" -out "$2.pem" "${@:5}" 2>/dev/null
 }
 crl() {  # ca next-update
