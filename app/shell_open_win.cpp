@@ -1,8 +1,11 @@
 #include "app/shell_open.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 
+#include <optional>
 #include <string>
 
 #include "runtime/win_paths.h"
@@ -43,10 +46,62 @@ std::wstring ShellReachableName(const std::wstring& target) {
   return reachable.size() < MAX_PATH ? reachable : target;
 }
 
+// The system's attachment services and their interface (spelled out here:
+// the import library of some tool chains lacks them).
+constexpr CLSID kAttachmentServices = {0x4125dd96, 0xe03a, 0x4103, {0x8f, 0x70, 0xe0, 0x59, 0x7d, 0x80, 0x3b, 0x9c}};
+constexpr IID kIAttachmentExecute = {0x73db1241, 0x1e85, 0x4581, {0x8e, 0x4f, 0xa8, 0x1e, 0x1d, 0x0f, 0x8c, 0x57}};
+// Who asks, for the user's choices the services remember per program.
+constexpr GUID kKwzClient = {0x6b1f3c2a, 0x94d7, 0x4e0b, {0x8a, 0x51, 0x2c, 0x7e, 0x90, 0x13, 0xd4, 0x66}};
+
+// COM on this thread for as long as it lives, when it was not there yet.
+class ComOnThisThread {
+ public:
+  ComOnThisThread() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ComOnThisThread(const ComOnThisThread&) = delete;
+  ComOnThisThread& operator=(const ComOnThisThread&) = delete;
+  ~ComOnThisThread() {
+    if (initialised_) CoUninitialize();
+  }
+
+ private:
+  bool initialised_;
+};
+
+// Opens the existing file `name` through the system's checks for files that
+// came from elsewhere: the user's policy for the zone its mark names (a
+// warning, a refusal, Office's protected view) applies as it would to a
+// downloaded file. Nothing when the system has no such services.
+std::optional<intptr_t> OpenThroughAttachmentChecks(const std::wstring& name) {
+  const ComOnThisThread com;
+  IAttachmentExecute* execute = nullptr;
+  if (FAILED(CoCreateInstance(kAttachmentServices, nullptr, CLSCTX_INPROC_SERVER, kIAttachmentExecute,
+                              reinterpret_cast<void**>(&execute)))) {
+    return std::nullopt;
+  }
+  intptr_t result = SE_ERR_ACCESSDENIED;
+  if (SUCCEEDED(execute->SetClientGuid(kKwzClient)) && SUCCEEDED(execute->SetLocalPath(name.c_str())) &&
+      SUCCEEDED(execute->CheckPolicy())) {
+    const HRESULT opened = execute->Execute(nullptr, nullptr, nullptr);
+    // The user declining the warning is an answer, not a failure to report.
+    if (SUCCEEDED(opened) || opened == HRESULT_FROM_WIN32(ERROR_CANCELLED) || opened == E_ABORT) result = 33;
+  }
+  execute->Release();
+  return result;
+}
+
+bool IsExistingFile(const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesW(LongPathForm(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 intptr_t ShellOpen(const std::string& target) {
-  const std::wstring name = ShellReachableName(Utf8ToWide(target));
+  const std::wstring wide = Utf8ToWide(target);
+  const std::wstring name = ShellReachableName(wide);
+  if (IsExistingFile(wide)) {
+    if (const std::optional<intptr_t> checked = OpenThroughAttachmentChecks(name)) return *checked;
+  }
   return reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", name.c_str(), nullptr, nullptr, SW_SHOWDEFAULT));
 }
 

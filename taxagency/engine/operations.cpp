@@ -23,6 +23,7 @@
 #include "taxagency/format/sha256.h"
 #include "taxagency/format/status.h"
 #include "taxagency/engine/trust.h"
+#include "taxagency/engine/zone_mark.h"
 
 namespace kwz::taxagency {
 namespace {
@@ -354,6 +355,8 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   }
   output.Flush();
   meter.StopIfCancelled();
+  // The document came with the signed file: it is marked as that was.
+  if (std::optional<Bytes> mark = ReadZoneMark(signedFile)) output.CarryZoneMark(std::move(*mark));
   output.Commit();
   Committed(destination, context);
   meter.Finish();

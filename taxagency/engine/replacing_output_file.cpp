@@ -10,6 +10,7 @@
 #include "taxagency/engine/system_error_text.h"
 #include "taxagency/format/byte_source.h"
 #include "taxagency/format/status.h"
+#include "taxagency/engine/zone_mark.h"
 
 namespace kwz::taxagency {
 namespace {
@@ -245,6 +246,14 @@ void ReplacingOutputFile::Commit() {
   Flush();
   if (deleteOnClose_ && !SetDeleteOnClose(file_.get(), false)) Fail();
   deleteOnClose_ = false;
+  // The mark goes on before the name does (a file waiting for deletion
+  // takes no new stream): the document is never in place without it.
+  DWORD volumeFlags = 0;
+  if (zoneMark_ &&
+      GetVolumeInformationByHandleW(file_.get(), nullptr, 0, nullptr, nullptr, &volumeFlags, nullptr, 0) &&
+      (volumeFlags & FILE_NAMED_STREAMS) && !WriteMarkStream(temporary_ + L":Zone.Identifier", *zoneMark_)) {
+    Fail();
+  }
   // Visible from here on; through the handle, which saves looking the name
   // up twice more (slow in a large folder under Wine).
   const bool shown = ShowFile(file_.get());

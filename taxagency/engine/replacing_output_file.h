@@ -17,6 +17,7 @@
 #include <string>
 
 #include "runtime/scoped_win.h"
+#include "taxagency/format/der.h"
 
 namespace kwz::taxagency {
 
@@ -84,6 +85,9 @@ class ReplacingOutputFile {
   // destination's place. Throws kDestinationUnwritable; the destination is
   // then untouched.
   void Commit();
+  // Gives the output the zone mark `mark` (see zone_mark.h) as it commits,
+  // where its volume keeps named streams; nothing elsewhere.
+  void CarryZoneMark(Bytes mark) { zoneMark_ = std::move(mark); }
 
  private:
   void Fail();
@@ -97,6 +101,7 @@ class ReplacingOutputFile {
   bool flushed_ = false;  // on disk, nothing written since
   bool committed_ = false;
   bool knownAbsent_ = false;
+  std::optional<Bytes> zoneMark_;
 };
 
 }  // namespace kwz::taxagency

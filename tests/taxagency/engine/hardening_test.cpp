@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "taxagency/engine/operations.h"
 #include "taxagency/engine/replacing_output_file.h"
 #include "taxagency/engine/trust.h"
+#include "taxagency/engine/zone_mark.h"
 #include "taxagency/format/status.h"
 #include "tests/taxagency/engine/engine_test_support.h"
 #include "tests/taxagency/format/signed_data_builder.h"
@@ -342,6 +344,40 @@ TEST(SignerKeyTest, OnlyAWellFormedRsaKeyIsImported) {
     ADD_FAILURE() << "a key that is not RSA was imported";
   } catch (const EngineError& e) {
     EXPECT_EQ(e.status(), Status::kUnsupportedAlgorithm);
+  }
+}
+
+// The zone mark travels as a named stream: read whole up to its bound (a
+// longer one reads as the Internet zone's), written whole. Wine's volumes
+// keep no named streams ("file:stream" is an ordinary name there), so the
+// document extracted under Wine gets no mark and nothing beside it.
+TEST_F(EngineTest, TheZoneMarkTravelsWithTheExtractedDocumentWhereStreamsExist) {
+  const std::string internet = "[ZoneTransfer]\r\nZoneId=3\r\n";
+  const std::string mark = internet + "HostUrl=https://correo.example/adjunto.kwz\r\n";
+  const std::wstring stream = Path(L"marked.bin").wstring() + L":Zone.Identifier";
+  ASSERT_TRUE(WriteMarkStream(stream, Bytes(mark.begin(), mark.end())));
+  const std::optional<Bytes> read = ReadMarkStream(stream);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(std::string(read->begin(), read->end()), mark);
+  ASSERT_TRUE(WriteMarkStream(stream, Bytes(kMaxZoneMarkBytes + 1, 'x')));
+  const std::optional<Bytes> long_ = ReadMarkStream(stream);
+  ASSERT_TRUE(long_.has_value());
+  EXPECT_EQ(std::string(long_->begin(), long_->end()), internet);
+  EXPECT_FALSE(ReadMarkStream(Path(L"unmarked.bin").wstring() + L":Zone.Identifier").has_value());
+
+  const fs::path signed_ = Signed(Content(1000), kCompany);
+  Write(signed_.wstring() + L":Zone.Identifier", mark);
+  DWORD volumeFlags = 0;
+  ASSERT_TRUE(GetVolumeInformationW((dir_.root_name().wstring() + L"\\").c_str(), nullptr, 0, nullptr, nullptr,
+                                    &volumeFlags, nullptr, 0));
+  const bool streams = (volumeFlags & FILE_NAMED_STREAMS) != 0;
+  EXPECT_EQ(ReadZoneMark(signed_.wstring()).has_value(), streams);
+  ASSERT_EQ(Code(Verifica(signed_, Path(L"doc.bin"))), "00");
+  EXPECT_EQ(Read(Path(L"doc.bin")), Content(1000));
+  const std::optional<Bytes> carried = ReadMarkStream(Path(L"doc.bin").wstring() + L":Zone.Identifier");
+  EXPECT_EQ(carried.has_value(), streams);
+  if (carried) {
+    EXPECT_EQ(std::string(carried->begin(), carried->end()), mark);
   }
 }
 
