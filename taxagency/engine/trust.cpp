@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
+#include "taxagency/engine/ocsp_check.h"
 #include "taxagency/engine/trust_cache.h"
 #include "taxagency/format/status.h"
 
@@ -88,8 +89,17 @@ ScopedCrlContext CurrentCrl(const std::wstring& url, PCCERT_CONTEXT issuer, cons
   return crl;
 }
 
+// The certificate's OCSP responder first (a short answer about this one
+// certificate), then its CRLs.
 Revocation CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const NetworkDeadline& deadline,
                            TrustCache* cache) {
+  if (cache && cache->OcspGood(cert, issuer)) return Revocation::kGood;
+  const OcspOutcome ocsp = AskOcspResponder(cert, issuer, deadline, cache);
+  if (ocsp.verdict == OcspOutcome::Verdict::kRevoked) return Revocation::kRevoked;
+  if (ocsp.verdict == OcspOutcome::Verdict::kGood) {
+    if (cache && ocsp.goodUntil) cache->KeepOcspGood(cert, issuer, *ocsp.goodUntil);
+    return Revocation::kGood;
+  }
   for (const std::wstring& url : CrlUrls(cert)) {
     ScopedCrlContext crl = CurrentCrl(url, issuer, deadline, cache);
     if (!crl) continue;

@@ -1,7 +1,8 @@
 #pragma once
 // Whether the signer's certificate deserves trust: its RSA signature, its
 // chain to a root of the system's trusted "Root" store, its dates, and its
-// revocation state, checked here against the CRL of each distribution point.
+// revocation state, asked of its OCSP responder first and otherwise checked
+// against the CRL of each distribution point.
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -29,7 +30,7 @@ bool VerifyRsaSha256(BCRYPT_KEY_HANDLE key, const Sha256Digest& digest, ByteView
 // Throws EngineError: kUntrustedIssuer (no chain to a trusted root, or a
 // broken one), kCertificateExpired (the certificate or an issuer's is out of
 // its dates now), kCertificateRevoked, kRevocationNotChecked (a CRL could not
-// be had in the time left). `carried` holds the certificates that came with
+// be had in the time left, nor an OCSP answer). `carried` holds the certificates that came with
 // the signature; the chain is built from them and the system's stores only,
 // never from downloads. `engine` builds the chain (nullptr: the system's
 // default engine). CRLs are downloaded within `deadline`. With `cache`, a

@@ -120,6 +120,34 @@ void TrustCache::NoteUnreachable(const std::wstring& url, PCCERT_CONTEXT issuer)
   while (crls_.size() > kMaxCrls) DropOldestCrl();
 }
 
+bool TrustCache::OcspGood(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer) {
+  const auto found = ocspGood_.find(Der(cert) + Der(issuer));
+  if (found == ocspGood_.end()) return false;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  if (CompareFileTime(&now, &found->second) < 0) return true;
+  ocspGood_.erase(found);
+  return false;
+}
+
+void TrustCache::KeepOcspGood(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const FILETIME& until) {
+  if (ocspGood_.size() >= kMaxOcspAnswers) ocspGood_.erase(ocspGood_.begin());
+  ocspGood_[Der(cert) + Der(issuer)] = until;
+}
+
+bool TrustCache::OcspUnreachable(const std::wstring& url) {
+  const auto found = ocspUnreachable_.find(url);
+  if (found == ocspUnreachable_.end()) return false;
+  if (Clock::now() - found->second < kUnreachableFor) return true;
+  ocspUnreachable_.erase(found);
+  return false;
+}
+
+void TrustCache::NoteOcspUnreachable(const std::wstring& url) {
+  if (ocspUnreachable_.size() >= kMaxCrls) ocspUnreachable_.erase(ocspUnreachable_.begin());
+  ocspUnreachable_[url] = Clock::now();
+}
+
 void TrustCache::DropOldestCrl() {
   const auto oldest = std::min_element(crls_.begin(), crls_.end(),
                                        [](const auto& a, const auto& b) { return a.second.order < b.second.order; });

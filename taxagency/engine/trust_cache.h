@@ -6,7 +6,8 @@
 //
 // Nothing kept here can make a certificate pass that would fail afresh:
 // a chain is reused only while every certificate in it is within its dates,
-// a CRL only until its nextUpdate (a CRL without one is never kept), and
+// a CRL or a good OCSP answer only until its nextUpdate (one without is
+// never kept), and
 // revocation is looked up in the CRL for every verification. A list that
 // could not be had is not asked for again for a short while, which can only
 // make verifications fail (27) sooner. The chain engine and the chains are
@@ -43,6 +44,7 @@ class TrustCache {
   static constexpr size_t kMaxChains = 256;
   static constexpr size_t kMaxCrls = 64;
   static constexpr size_t kMaxCrlBytes = 64u << 20;
+  static constexpr size_t kMaxOcspAnswers = 1024;
 
   TrustCache();
   ~TrustCache();
@@ -77,6 +79,15 @@ class TrustCache {
   // Notes that no usable CRL could be had from `url` for `issuer`.
   void NoteUnreachable(const std::wstring& url, PCCERT_CONTEXT issuer);
 
+  // True while a good OCSP answer kept for `cert` of `issuer` is before
+  // its nextUpdate (an answer without one is never kept).
+  bool OcspGood(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer);
+  void KeepOcspGood(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const FILETIME& until);
+  // A responder that did not answer moments ago is not asked again for a
+  // while, as with CRLs.
+  bool OcspUnreachable(const std::wstring& url);
+  void NoteOcspUnreachable(const std::wstring& url);
+
  private:
   using Key = std::string;  // a certificate's DER, after a URL for CRLs
   struct KeptCrl {
@@ -91,6 +102,8 @@ class TrustCache {
   Clock::time_point engineMade_;
   std::map<Key, Chain> chains_;
   std::map<Key, KeptCrl> crls_;
+  std::map<Key, FILETIME> ocspGood_;  // by certificate and issuer
+  std::map<std::wstring, Clock::time_point> ocspUnreachable_;
   size_t crlBytes_ = 0;
   uint64_t nextOrder_ = 0;
 };
