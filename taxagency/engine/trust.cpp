@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
+#include "taxagency/engine/crl_scope.h"
 #include "taxagency/engine/ocsp_check.h"
 #include "taxagency/engine/trust_cache.h"
 #include "taxagency/format/status.h"
@@ -27,29 +28,6 @@ constexpr DWORD kRevocationErrors =
 constexpr DWORD kTimeErrors = CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_IS_NOT_TIME_NESTED;
 
 enum class Revocation { kGood, kRevoked, kUnknown };
-
-std::vector<std::wstring> CrlUrls(PCCERT_CONTEXT cert) {
-  std::vector<std::wstring> urls;
-  PCERT_EXTENSION extension = CertFindExtension(szOID_CRL_DIST_POINTS, cert->pCertInfo->cExtension,
-                                                cert->pCertInfo->rgExtension);
-  if (!extension) return urls;
-  CRL_DIST_POINTS_INFO* points = nullptr;
-  DWORD size = 0;
-  if (!CryptDecodeObjectEx(kEncoding, X509_CRL_DIST_POINTS, extension->Value.pbData, extension->Value.cbData,
-                           CRYPT_DECODE_ALLOC_FLAG, nullptr, &points, &size)) {
-    return urls;
-  }
-  for (DWORD i = 0; i < points->cDistPoint; ++i) {
-    const CRL_DIST_POINT_NAME& name = points->rgDistPoint[i].DistPointName;
-    if (name.dwDistPointNameChoice != CRL_DIST_POINT_FULL_NAME) continue;
-    for (DWORD j = 0; j < name.FullName.cAltEntry; ++j) {
-      const CERT_ALT_NAME_ENTRY& entry = name.FullName.rgAltEntry[j];
-      if (entry.dwAltNameChoice == CERT_ALT_NAME_URL) urls.emplace_back(entry.pwszURL);
-    }
-  }
-  LocalFree(points);
-  return urls;
-}
 
 // The CRL at `url`, fetched afresh (no cache) within the time left, if it
 // is the issuer's, signed by it and current.
@@ -100,16 +78,29 @@ Revocation CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const Net
     if (cache && ocsp.goodUntil) cache->KeepOcspGood(cert, issuer, *ocsp.goodUntil);
     return Revocation::kGood;
   }
-  for (const std::wstring& url : CrlUrls(cert)) {
+  for (const std::wstring& url : CrlUrlsOf(cert)) {
     ScopedCrlContext crl = CurrentCrl(url, issuer, deadline, cache);
-    if (!crl) continue;
-    const CRL_INFO& info = *crl.get()->pCrlInfo;
-    for (DWORD i = 0; i < info.cCRLEntry; ++i) {
-      if (CertCompareIntegerBlob(&info.rgCRLEntry[i].SerialNumber, &cert->pCertInfo->SerialNumber)) {
-        return Revocation::kRevoked;
+    // A list for another part of the authority's certificates says nothing
+    // of this one.
+    if (!crl || !CrlCovers(crl.get(), cert, url)) continue;
+    bool revoked = ListingOf(crl.get(), cert) != CrlListing::kAbsent;
+    // A base list that names delta lists is current only with one of them.
+    const std::vector<std::wstring> deltaUrls = DeltaCrlUrlsOf(crl.get());
+    if (!deltaUrls.empty()) {
+      ScopedCrlContext delta;
+      for (const std::wstring& deltaUrl : deltaUrls) {
+        delta = CurrentCrl(deltaUrl, issuer, deadline, cache);
+        if (delta && IsDeltaOf(delta.get(), crl.get())) break;
+        delta.reset();
+      }
+      if (!delta) continue;
+      switch (ListingOf(delta.get(), cert)) {
+        case CrlListing::kRevoked: revoked = true; break;
+        case CrlListing::kRemoved: revoked = false; break;
+        case CrlListing::kAbsent: break;
       }
     }
-    return Revocation::kGood;
+    return revoked ? Revocation::kRevoked : Revocation::kGood;
   }
   return Revocation::kUnknown;
 }

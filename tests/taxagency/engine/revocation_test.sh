@@ -3,12 +3,14 @@
 # started and stopped here) before the CRLs: a good answer, a revoked one,
 # an unknown one, one signed by a key the issuer never certified, a
 # responder that never answers; and an answer kept by a batch until its
-# nextUpdate. The certificates name a CRL that never exists, so a verdict
-# of 00 or 26 can only come from the responder. Needs the demo PKI (fixture).
+# nextUpdate. Those certificates name a CRL that never exists, so a verdict
+# of 00 or 26 can only come from the responder. Then CRLs that speak for a
+# part of their authority's certificates only, and delta CRLs. Needs the
+# demo PKI (fixture).
 set -u
 . "$KWZ_SOURCE_DIR/tools/testlib.sh"
 pki=$KWZ_BINARY_DIR/pki
-enter_work_dir ocsp
+enter_work_dir revocation
 win() { echo "Z:$work/$1"; }
 driver() { "$KWZ_WINE" "$KWZ_BINARY_DIR/bin/kwz-engine-driver.exe" "$@"; }
 now_ms() { date +%s%3N; }
@@ -103,6 +105,89 @@ answer=$(driver verifica "$(win silent.kwz)" "$(win silent.out)" 3000)
 took=$(($(now_ms) - start))
 check "silent responder: 27" test "${answer:0:2}" = 27
 check "silent responder: within the network time ($took ms)" test "$took" -lt 8000
+
+# An authority under the demo root whose CRLs are made here: partitioned
+# ones (an issuing distribution point), and a base list with a delta.
+openssl req -newkey rsa:2048 -nodes -keyout part-ca.key -subj "/C=ES/O=KWZ PRUEBAS/CN=KWZ CA PARTICIONES" \
+  -out part-ca.csr 2>/dev/null
+printf '%s\n' "basicConstraints=critical,CA:true" "keyUsage=critical,keyCertSign,cRLSign" \
+  "subjectKeyIdentifier=hash" "crlDistributionPoints=URI:file:///C:/kwz-pki/demo-ca.crl" >part-ca.ext
+openssl x509 -req -in part-ca.csr -CA "$pki/demo-ca.pem" -CAkey "$pki/demo-ca.key.pem" -set_serial 0x7A0C5100 \
+  -days 30 -sha256 -extfile part-ca.ext -out part-ca.pem 2>/dev/null
+crl_url() { echo "file:///Z:$work/$1.crl"; }
+# part_user NAME SERIAL CRL: a certificate of part-ca naming CRL.crl; NAME.kwz.
+part_user() {
+  openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -subj "/C=ES/serialNumber=IDCES-99999999R/CN=PRUEBA CRL $1" \
+    -out "$1.csr" 2>/dev/null
+  printf '%s\n' "basicConstraints=critical,CA:false" "keyUsage=critical,digitalSignature,nonRepudiation" \
+    "crlDistributionPoints=URI:$(crl_url "$3")" >"$1.ext"
+  openssl x509 -req -in "$1.csr" -CA part-ca.pem -CAkey part-ca.key -set_serial "0x$2" -days 30 -sha256 \
+    -extfile "$1.ext" -out "$1.pem" 2>/dev/null
+  openssl cms -sign -nodetach -binary -md sha256 -outform DER -in doc.bin -signer "$1.pem" -inkey "$1.key" \
+    -certfile part-ca.pem -out "$1.der" && base64 "$1.der" >"$1.kwz"
+}
+: >none.txt
+printf 'R\t%s\t%s,keyCompromise\t7A0C5201\tunknown\t/CN=revoked\n' "$expiry" "$revoked_at" >one.txt
+cat >part-ca.cnf <<CNF
+[ ca ]
+default_ca = this_ca
+[ this_ca ]
+certificate = $work/part-ca.pem
+private_key = $work/part-ca.key
+crlnumber = $work/crlnumber
+default_md = sha256
+default_crl_days = 30
+[ part1 ]
+issuingDistributionPoint = critical, @part1_name
+[ part1_name ]
+fullname = URI:$(crl_url part1)
+[ part3 ]
+issuingDistributionPoint = critical, @part3_name
+[ part3_name ]
+fullname = URI:$(crl_url part3)
+[ only_ca ]
+issuingDistributionPoint = critical, @only_ca_name
+[ only_ca_name ]
+onlyCA = TRUE
+[ base ]
+freshestCRL = URI:$(crl_url delta)
+[ base_without_delta ]
+freshestCRL = URI:$(crl_url no-existe-delta)
+[ delta ]
+# deltaCRLIndicator: builds on the base numbered 0x10 (written as DER: openssl has no name for it)
+2.5.29.27 = critical, DER:02:01:10
+CNF
+# make_crl NAME INDEX EXTENSIONS NUMBER(hex)
+make_crl() {
+  echo "$4" >crlnumber
+  sed "s#^crlnumber = .*#&\ndatabase = $work/$2#" part-ca.cnf >"$1.cnf"
+  openssl ca -batch -config "$1.cnf" -gencrl -crlexts "$3" -out "$1.crl.pem" 2>"$1.crl.err"
+  openssl crl -in "$1.crl.pem" -outform DER -out "$1.crl"
+}
+make_crl part1 none.txt part1 01
+make_crl part2 none.txt part3 02
+make_crl only-ca none.txt only_ca 03
+make_crl base none.txt base 10
+make_crl delta one.txt delta 11
+make_crl base-without-delta none.txt base_without_delta 12
+part_user partition-own 7A0C5200 part1
+part_user partition-other 7A0C5200 part2
+part_user only-ca 7A0C5200 only-ca
+part_user delta-revoked 7A0C5201 base
+part_user delta-other 7A0C5202 base
+part_user delta-missing 7A0C5202 base-without-delta
+while IFS='|' read -r name code; do
+  answer=$(driver verifica "$(win "$name.kwz")" "$(win "$name.out")" 3000)
+  check "CRL, $name: $code" test "${answer:0:2}" = "$code"
+  [ "${answer:0:2}" = "$code" ] || echo "  $name: $answer" >&2
+done <<'TABLE'
+partition-own|00
+partition-other|27
+only-ca|27
+delta-revoked|26
+delta-other|00
+delta-missing|27
+TABLE
 
 # A batch keeps a good answer until its nextUpdate: a responder that answers
 # once serves two verifications of the same certificate.
