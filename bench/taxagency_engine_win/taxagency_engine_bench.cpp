@@ -5,10 +5,16 @@
 // first operation of a process; "warm" follows a small signing and
 // verification in the same process, as in a program that has used the
 // component before (under Wine the first use of the trusted roots in a
-// process costs about 0.25 s). Each figure is the fastest of three runs.
+// process costs about 0.25 s). Beside each operation, its floor: a child
+// that only reads the same input and writes an output of the same size
+// (flushed to disk, as the engine's output is before it replaces the
+// destination), with no hashing and no encoding; each operation is then
+// printed as a ratio of its floor, with the target. Each figure is the
+// median of five runs.
 //
 //   taxagency_engine_bench.exe WORKDIR CIFNIF [SIZE_MIB...]
 //   taxagency_engine_bench.exe --one [--warm WORKDIR] firma|verifica|idle SOURCE [CIFNIF] DESTINATION
+//   taxagency_engine_bench.exe --one floor SOURCE DESTINATION OUTPUT_BYTES
 
 #include <windows.h>
 #include <psapi.h>
@@ -44,6 +50,29 @@ double Now() {
   return double(counter.QuadPart) / double(frequency.QuadPart);
 }
 
+// The least an operation costs: `source` read whole, and `bytes` written
+// to a new `destination` in the engine's pieces and flushed to disk.
+bool CopyFloor(const std::wstring& source, const std::wstring& destination, uint64_t bytes) {
+  kwz::ScopedFile in(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  kwz::ScopedFile out(CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  if (!in || !out) return false;
+  std::vector<uint8_t> buffer(4 << 20);
+  DWORD got = 0;
+  uint64_t written = 0;
+  while (ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+    const DWORD want = static_cast<DWORD>(std::min<uint64_t>(got, bytes - written));
+    DWORD done = 0;
+    if (want > 0 && !WriteFile(out.get(), buffer.data(), want, &done, nullptr)) return false;
+    written += done;
+  }
+  for (DWORD done = 0; written < bytes; written += done) {
+    const DWORD want = static_cast<DWORD>(std::min<uint64_t>(buffer.size(), bytes - written));
+    if (!WriteFile(out.get(), buffer.data(), want, &done, nullptr) || done == 0) return false;
+  }
+  return FlushFileBuffers(out.get()) != FALSE;
+}
+
 // In the child: runs one operation and prints "seconds peakWS peakPrivate answer".
 int RunOne(std::vector<std::wstring> args) {
   if (args.size() > 2 && args[0] == L"--warm") {
@@ -56,6 +85,7 @@ int RunOne(std::vector<std::wstring> args) {
   std::wstring answer = L"00";
   if (args[0] == L"firma" && args.size() == 4) answer = kwz::taxagency::Firma(args[1], args[2], args[3]);
   if (args[0] == L"verifica" && args.size() == 3) answer = kwz::taxagency::Verifica(args[1], args[2]);
+  if (args[0] == L"floor" && args.size() == 4 && !CopyFloor(args[1], args[2], std::stoull(args[3]))) answer = L"99";
   const double seconds = Now() - start;
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
@@ -96,16 +126,36 @@ Measure RunChildOnce(const std::wstring& arguments) {
   return m;
 }
 
-// The machine is shared: the fastest of three runs, and the largest peak.
+// The machine is shared: the median of five runs, and the largest peak.
 Measure RunChild(const std::wstring& arguments) {
-  Measure best = RunChildOnce(arguments);
-  for (int run = 1; run < 3; ++run) {
+  constexpr int kRuns = 5;
+  Measure result = RunChildOnce(arguments);
+  std::vector<double> seconds{result.seconds};
+  for (int run = 1; run < kRuns; ++run) {
     const Measure m = RunChildOnce(arguments);
-    best.peakWorkingSetMiB = std::max(best.peakWorkingSetMiB, m.peakWorkingSetMiB);
-    if (m.seconds < best.seconds) best.seconds = m.seconds;
-    if (m.answer != "00") best.answer = m.answer;
+    result.peakWorkingSetMiB = std::max(result.peakWorkingSetMiB, m.peakWorkingSetMiB);
+    seconds.push_back(m.seconds);
+    if (m.answer != "00") result.answer = m.answer;
   }
-  return best;
+  std::sort(seconds.begin(), seconds.end());
+  result.seconds = seconds[kRuns / 2];
+  return result;
+}
+
+uint64_t SizeOf(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+// The operation's time as a multiple of its floor's, against the target,
+// and its memory against the bound.
+void ReportRatio(const char* operation, const char* state, int mib, const Measure& m, const Measure& floor) {
+  constexpr double kTargetRatio = 1.5, kMemoryBoundMiB = 32;
+  const double ratio = floor.seconds > 0 ? m.seconds / floor.seconds : 0;
+  std::printf("%-9s %-4s %5d MiB  %.2fx the floor (target at most %.1fx): %s;  memory %.1f MiB (at most %.0f): %s\n",
+              operation, state, mib, ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met",
+              m.peakWorkingSetMiB, kMemoryBoundMiB, m.peakWorkingSetMiB <= kMemoryBoundMiB ? "met" : "NOT met");
 }
 
 void MakeFile(const std::wstring& path, uint64_t size) {
@@ -152,11 +202,25 @@ int main() {
     const std::wstring sign = L"firma \"" + base + L".bin\" " + cifNif + L" \"" + base + L".kwz\"";
     const std::wstring verify = L"verifica \"" + base + L".kwz\" \"" + base + L".out\"";
     MakeFile(base + L".bin", uint64_t(mib) << 20);
-    Report("FIRMA", "cold", mib, RunChild(sign));
-    Report("FIRMA", "warm", mib, RunChild(warm + sign));
-    Report("VERIFICA", "cold", mib, RunChild(verify));
-    Report("VERIFICA", "warm", mib, RunChild(warm + verify));
-    for (const wchar_t* extension : {L".bin", L".kwz", L".out"}) DeleteFileW((base + extension).c_str());
+    const Measure signCold = RunChild(sign), signWarm = RunChild(warm + sign);
+    const Measure signFloor = RunChild(L"floor \"" + base + L".bin\" \"" + base + L".floor\" " +
+                                       std::to_wstring(SizeOf(base + L".kwz")));
+    const Measure verifyCold = RunChild(verify), verifyWarm = RunChild(warm + verify);
+    const Measure verifyFloor = RunChild(L"floor \"" + base + L".kwz\" \"" + base + L".floor\" " +
+                                         std::to_wstring(SizeOf(base + L".bin")));
+    Report("FIRMA", "cold", mib, signCold);
+    Report("FIRMA", "warm", mib, signWarm);
+    Report("floor", "sign", mib, signFloor);
+    Report("VERIFICA", "cold", mib, verifyCold);
+    Report("VERIFICA", "warm", mib, verifyWarm);
+    Report("floor", "vrfy", mib, verifyFloor);
+    if (mib >= 100) {
+      ReportRatio("FIRMA", "cold", mib, signCold, signFloor);
+      ReportRatio("FIRMA", "warm", mib, signWarm, signFloor);
+      ReportRatio("VERIFICA", "cold", mib, verifyCold, verifyFloor);
+      ReportRatio("VERIFICA", "warm", mib, verifyWarm, verifyFloor);
+    }
+    for (const wchar_t* extension : {L".bin", L".kwz", L".out", L".floor"}) DeleteFileW((base + extension).c_str());
   }
   for (const wchar_t* name : {L"\\warm.bin", L"\\warm.kwz", L"\\warm.out"}) DeleteFileW((dir + name).c_str());
   return 0;
