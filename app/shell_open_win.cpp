@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/scoped_win.h"
 #include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 
@@ -53,26 +54,12 @@ constexpr IID kIAttachmentExecute = {0x73db1241, 0x1e85, 0x4581, {0x8e, 0x4f, 0x
 // Who asks, for the user's choices the services remember per program.
 constexpr GUID kKwzClient = {0x6b1f3c2a, 0x94d7, 0x4e0b, {0x8a, 0x51, 0x2c, 0x7e, 0x90, 0x13, 0xd4, 0x66}};
 
-// COM on this thread for as long as it lives, when it was not there yet.
-class ComOnThisThread {
- public:
-  ComOnThisThread() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ComOnThisThread(const ComOnThisThread&) = delete;
-  ComOnThisThread& operator=(const ComOnThisThread&) = delete;
-  ~ComOnThisThread() {
-    if (initialised_) CoUninitialize();
-  }
-
- private:
-  bool initialised_;
-};
-
 // Opens the existing file `name` through the system's checks for files that
 // came from elsewhere: the user's policy for the zone its mark names (a
 // warning, a refusal, Office's protected view) applies as it would to a
 // downloaded file. Nothing when the system has no such services.
 std::optional<intptr_t> OpenThroughAttachmentChecks(const std::wstring& name) {
-  const ComOnThisThread com;
+  const ScopedComInit com;
   IAttachmentExecute* execute = nullptr;
   if (FAILED(CoCreateInstance(kAttachmentServices, nullptr, CLSCTX_INPROC_SERVER, kIAttachmentExecute,
                               reinterpret_cast<void**>(&execute)))) {

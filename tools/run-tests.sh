@@ -37,9 +37,9 @@ rm -rf "$KWZ_WINEPREFIX" "$KWZ_WINEPREFIX.lock"
 started=$(date +%s)
 if kwz_xvfb_start && kwz_wine_prefix_ready; then
   echo "(prefix ready in $(( $(date +%s) - started ))s, display $DISPLAY)"
-  "$KWZ_WINESERVER" -p   # one wineserver for the whole run
-  # Start Wine's service processes now, detached from ctest's output pipes.
-  "$KWZ_WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1
+  # One wineserver for the whole run, and Wine's service processes started
+  # now, detached from ctest's output pipes.
+  kwz_wine_services_ready
   run_ctest win64 "$win"
 else
   echo "could not prepare Wine and Xvfb" >&2

@@ -44,8 +44,9 @@ rm -rf "$data"
 mkdir -p "$data/docs" "$data/ossl-signed" "$data/ossl-der"
 cd "$data"
 
-# One wineserver for the whole run, so that each call pays only its own start.
-"$KWZ_WINESERVER" -p
+# One wineserver for the whole run, with its services started, so that each
+# call pays only its own start.
+kwz_wine_services_ready
 cleanup() {
   "$build/wine-run" "$cli" desregistrar >/dev/null 2>&1 || true
   "$KWZ_WINESERVER" -k >/dev/null 2>&1 || true

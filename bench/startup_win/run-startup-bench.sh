@@ -50,7 +50,7 @@ prepare() {  # count
   export WINEPREFIX=$prefix
   . "$root/tools/wine/env.sh"
   kwz_wine_prefix_ready
-  "$KWZ_WINESERVER" -p  # one server per prefix for the whole run
+  kwz_wine_services_ready  # one server per prefix for the whole run, services started
   servers+=("$prefix")
   if [ "$(cat "$prefix/.bench-certs" 2>/dev/null)" != "$1" ]; then
     KWZ_WINEPREFIX=$prefix "$build/wine-run" "$bin/startup_bench.exe" fill "$(win "$bench/certs")" "$1" >/dev/null

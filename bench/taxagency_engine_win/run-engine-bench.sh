@@ -32,4 +32,8 @@ done
 rm -f "$data"/ref.*
 
 echo "--- engine (Wine)"
+export WINEPREFIX=$KWZ_WINEPREFIX
+. "$root/tools/wine/env.sh"
+kwz_wine_services_ready  # one server for the run, its services started before anything is timed
+trap '"$KWZ_WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 "$build/wine-run" "$build/bin/taxagency_engine_bench.exe" "Z:$data" B12345674 1 10 100

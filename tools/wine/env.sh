@@ -30,6 +30,16 @@ kwz_wine_unlink_user_folders() {
   done
 }
 
+# One wineserver for the prefix from now on, and Wine's service processes
+# (the service manager, the RPC and plug-and-play services) started before
+# anything is timed or tested: a program that needs one of them would
+# otherwise wait for it to start, seconds in a fresh prefix. Stop the server
+# with "$KWZ_WINESERVER" -k when done.
+kwz_wine_services_ready() {
+  "$KWZ_WINESERVER" -p
+  "$KWZ_WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1
+}
+
 # Creates the prefix once (wineboot -i), safely when several callers race.
 kwz_wine_prefix_ready() {
   if [ -f "$WINEPREFIX/system.reg" ]; then return 0; fi
