@@ -104,7 +104,7 @@ void MainWindow::BuildSigningPage() {
   Label3 = Add<widgets::Label>(page, widgets::LabelArgs{texts::kCifNifLabel, kCaptionColor});
   eCIF = Add<widgets::Edit>(page, widgets::EditArgs{true});
   btFirmar = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kSignButton, KWZ_PNG_TAB_SIGN});
-  mResultFirm = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite});
+  mResultFirm = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite, true});
   pnProgresoFirm = Add<WorkProgress>(page, font);
   Label2 = Add<widgets::LinkLabel>(page, widgets::LabelArgs{kTaxAgencyInfoAddress, 0, widgets::Alignment::kCenter});
 
@@ -145,7 +145,7 @@ void MainWindow::BuildVerificationPage() {
   JvGroupHeader3 = Add<widgets::GroupHeader>(page, widgets::GroupHeaderArgs{texts::kVerifyGroup, kCaptionColor});
   btVerificar = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kVerifyButton, KWZ_PNG_TAB_VERIFY});
   btVisInfVer = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kViewButton, KWZ_PNG_VIEW});
-  mResultVer = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite});
+  mResultVer = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite, true});
   pnProgresoVer = Add<WorkProgress>(page, font);
   Label1 = Add<widgets::LinkLabel>(page, widgets::LabelArgs{kTaxAgencyInfoAddress, 0, widgets::Alignment::kCenter});
 
