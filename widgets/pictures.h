@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "runtime/scoped_win.h"
 #include "widgets/image.h"
 
@@ -20,6 +22,12 @@ ScopedGdiObject CreateAlphaBitmap(const Image& image);
 // An image list of size x size pictures (ILC_COLOR32), one per PNG
 // resource, in order.
 ScopedImageList CreateImageList(int size, std::initializer_list<int> pngResourceIds);
+
+// An image list of the pictures (PNG resources, at 100 %; designSize x
+// designSize at 96 DPI) in the set drawn for dpi (see PictureScaleForDpi);
+// a picture missing from that set comes from the 100 % set. The pictures'
+// size goes to *size.
+ScopedImageList CreateImageListForDpi(int designSize, const std::vector<int>& pngResourceIds, int dpi, int* size);
 
 // Draws image at (x, y) in its own size, blended over what dc holds.
 void DrawImage(HDC dc, const Image& image, int x, int y);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "widgets/application.h"
+#include "widgets/dpi.h"
 #include "widgets/png_decoder.h"
 
 namespace kwz::widgets {
@@ -40,6 +41,25 @@ ScopedImageList CreateImageList(int size, std::initializer_list<int> pngResource
   if (!list) ThrowSystemError("ImageList_Create");
   for (int id : pngResourceIds) {
     ScopedGdiObject bitmap = CreateAlphaBitmap(LoadPngResource(id));
+    ImageList_Add(list.get(), static_cast<HBITMAP>(bitmap.get()), nullptr);
+  }
+  return list;
+}
+
+ScopedImageList CreateImageListForDpi(int designSize, const std::vector<int>& pngResourceIds, int dpi, int* size) {
+  const HMODULE module = GetModuleHandleW(nullptr);
+  const auto present = [&](int id) {
+    return FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */) != nullptr;
+  };
+  int scale = PictureScaleForDpi(dpi);
+  for (int id : pngResourceIds) {
+    if (!present(PictureResourceAt(id, scale))) scale = 100;
+  }
+  *size = designSize * scale / 100;
+  ScopedImageList list(ImageList_Create(*size, *size, ILC_COLOR32, static_cast<int>(pngResourceIds.size()), 0));
+  if (!list) ThrowSystemError("ImageList_Create");
+  for (int id : pngResourceIds) {
+    ScopedGdiObject bitmap = CreateAlphaBitmap(LoadPngResource(PictureResourceAt(id, scale)));
     ImageList_Add(list.get(), static_cast<HBITMAP>(bitmap.get()), nullptr);
   }
   return list;

@@ -15,9 +15,26 @@ green='rgb(46,150,60)'
 red='rgb(200,40,40)'
 font=DejaVu-Sans-Bold
 
-pic() {  # name, then ImageMagick drawing arguments for a 22x22 picture
+# name, then ImageMagick drawing arguments for a 22x22 picture. It is drawn
+# at 100, 150 and 200 % (name.png, name@150.png, name@200.png): the drawing
+# is scaled, not the finished picture, so each size is sharp.
+pic() {
   local name=$1; shift
-  convert -size 22x22 xc:none "$@" -strip "PNG32:$out/$name.png"
+  local scale factor size arg args
+  for scale in 100 150 200; do
+    factor=$(awk "BEGIN { print $scale / 100 }")
+    size=$((22 * scale / 100))
+    args=()
+    local next_is_points=0
+    for arg in "$@"; do
+      if [ "$next_is_points" = 1 ]; then arg=$(awk "BEGIN { print $arg * $factor }"); next_is_points=0; fi
+      [ "$arg" = -pointsize ] && next_is_points=1
+      args+=("$arg")
+    done
+    local file=$name.png
+    [ "$scale" != 100 ] && file=$name@$scale.png
+    convert -size "${size}x${size}" xc:none -affine "$factor,0,0,$factor,0,0" "${args[@]}" -strip "PNG32:$out/$file"
+  done
 }
 
 # A sheet of paper with a folded corner, the base of several pictures.
