@@ -1,9 +1,10 @@
-// The window at 125, 150 and 200 % scaling under Wine: the window is told
-// that it moved to a monitor of that DPI (WM_DPICHANGED, as the system
-// sends it), lays itself out again, and every page is checked: each
-// control inside its page and the window, no two controls on top of each
-// other, every caption fitting its control, fonts and pictures at the
-// scale. Screenshots go to <build>/test-artifacts/.
+// The window at 125, 150 and 200 % scaling under Wine, checked page by
+// page: each control inside its page and the window, no two controls on top
+// of each other, every caption fitting its control, fonts and pictures at
+// the scale. Once as the window opens on the screen's DPI (tools/
+// dpi-screens.sh sets the prefix's LogPixels), and once for each scale as
+// the window is told it moved to a monitor of that DPI (WM_DPICHANGED, as
+// the system sends it). Screenshots go to <build>/test-artifacts/.
 
 #include <gtest/gtest.h>
 
@@ -89,49 +90,10 @@ int FontHeight(HWND control) {
   return font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
 }
 
-class MainWindowDpiTest : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    widgets::SetApplicationTitle(texts::kApplicationTitle);
-    widgets::SetErrorHandler([this](const std::exception& e) { errors_.push_back(e.what()); });
-  }
-  void TearDown() override {
-    window_.reset();
-    widgets::SetErrorHandler({});
-  }
-
-  MainWindow& Open() {
-    MainWindowServices services;
-    services.openCertificateStorage = [] { return std::make_unique<NoCertificates>(); };
-    window_test::UseFixedEnvironment(services);
-    services.shellOpen = [](const std::string&) { return intptr_t{42}; };
-    window_ = std::make_unique<MainWindow>(std::move(services));
-    window_->Create();
-    window_->ShowFirstTime();
-    kwz::testing::PumpMessages(100);
-    return *window_;
-  }
-
-  // What the system does when the window goes to a monitor of another DPI:
-  // the message with the new DPI and a frame of the scaled size.
-  void MoveToDpi(MainWindow& w, int dpi) {
-    RECT frame{0, 0, widgets::ScaleToDpi(608, dpi), widgets::ScaleToDpi(443, dpi)};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(w.hwnd(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(w.hwnd(), GWL_EXSTYLE)));
-    OffsetRect(&frame, 20 - frame.left, 10 - frame.top);
-    SendMessageW(w.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
-    kwz::testing::PumpMessages(100);
-  }
-
-  std::unique_ptr<MainWindow> window_;
-  std::vector<std::string> errors_;
-};
-
-TEST_P(MainWindowDpiTest, EveryPageFitsAtTheScale) {
-  const int dpi = GetParam();
+// Checks the window laid out at dpi, page by page; the screenshot of the
+// signing page goes to <build>/test-artifacts/<name>.png.
+void CheckPages(MainWindow& w, int dpi, const std::string& name) {
   const auto S = [dpi](int design) { return widgets::ScaleToDpi(design, dpi); };
-  MainWindow& w = Open();
-  MoveToDpi(w, dpi);
   EXPECT_EQ(w.ClientWidth(), S(608));
   EXPECT_EQ(w.ClientHeight(), S(443));
   EXPECT_EQ(FontHeight(w.eCIF->hwnd()), S(13));
@@ -197,7 +159,63 @@ TEST_P(MainWindowDpiTest, EveryPageFitsAtTheScale) {
       }
     }
   }
-  kwz::testing::SaveScreenshot(w.hwnd(), "configuration-dpi-" + std::to_string(dpi));
+  w.pcUso->SetActivePageIndex(1);
+  kwz::testing::PumpMessages(50);
+  kwz::testing::SaveScreenshot(w.hwnd(), name);
+}
+
+class MainWindowDpiTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    widgets::SetApplicationTitle(texts::kApplicationTitle);
+    widgets::SetErrorHandler([this](const std::exception& e) { errors_.push_back(e.what()); });
+  }
+  void TearDown() override {
+    window_.reset();
+    widgets::SetErrorHandler({});
+  }
+
+  MainWindow& Open() {
+    MainWindowServices services;
+    services.openCertificateStorage = [] { return std::make_unique<NoCertificates>(); };
+    window_test::UseFixedEnvironment(services);
+    services.shellOpen = [](const std::string&) { return intptr_t{42}; };
+    window_ = std::make_unique<MainWindow>(std::move(services));
+    window_->Create();
+    window_->ShowFirstTime();
+    kwz::testing::PumpMessages(100);
+    return *window_;
+  }
+
+  // What the system does when the window goes to a monitor of another DPI:
+  // the message with the new DPI and a frame of the scaled size.
+  void MoveToDpi(MainWindow& w, int dpi) {
+    RECT frame{0, 0, widgets::ScaleToDpi(608, dpi), widgets::ScaleToDpi(443, dpi)};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(w.hwnd(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(w.hwnd(), GWL_EXSTYLE)));
+    OffsetRect(&frame, 20 - frame.left, 10 - frame.top);
+    SendMessageW(w.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
+    kwz::testing::PumpMessages(100);
+  }
+
+  std::unique_ptr<MainWindow> window_;
+  std::vector<std::string> errors_;
+};
+
+TEST_P(MainWindowDpiTest, EveryPageFitsAtTheScale) {
+  const int dpi = GetParam();
+  MainWindow& w = Open();
+  MoveToDpi(w, dpi);
+  CheckPages(w, dpi, "signing-moved-to-dpi-" + std::to_string(dpi));
+  EXPECT_TRUE(errors_.empty());
+}
+
+// The window as it opens on the screen's own DPI (the prefix's LogPixels
+// under Wine: tools/run-dpi-screens.sh runs this at 120, 144 and 192).
+TEST_F(MainWindowDpiTest, OpensLaidOutForTheScreensDpi) {
+  MainWindow& w = Open();
+  const int dpi = widgets::DpiOf(w.hwnd());
+  CheckPages(w, dpi, "signing-dpi-" + std::to_string(dpi));
   EXPECT_TRUE(errors_.empty());
 }
 
