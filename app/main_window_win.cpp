@@ -222,6 +222,7 @@ void MainWindow::DpiChanged(int dpi, const RECT& suggested) {
   EnumChildWindows(hwnd(), replace, reinterpret_cast<LPARAM>(&swap));
   for (const auto& control : controls_) {
     if (auto* button = dynamic_cast<widgets::Button*>(control.get())) button->SetDpi(dpi);
+    if (auto* picture = dynamic_cast<widgets::Picture*>(control.get())) picture->SetDpi(dpi);
   }
   pcUso->SetDpi(dpi);
   SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,

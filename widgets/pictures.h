@@ -16,6 +16,10 @@ namespace kwz::widgets {
 // kwz::Exception when it is missing or malformed.
 Image LoadPngResource(int id);
 
+// Picture id (at 100 %) in the set drawn for dpi (see PictureScaleForDpi),
+// or at 100 % when that set lacks it.
+Image LoadPngResourceForDpi(int id, int dpi);
+
 // A top-down 32-bit DIB section with premultiplied alpha.
 ScopedGdiObject CreateAlphaBitmap(const Image& image);
 

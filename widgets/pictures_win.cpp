@@ -20,6 +20,19 @@ Image LoadPngResource(int id) {
   return DecodePng(std::span(static_cast<const uint8_t*>(data), SizeofResource(module, resource)));
 }
 
+namespace {
+
+bool HasPngResource(int id) {
+  return FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */) != nullptr;
+}
+
+}  // namespace
+
+Image LoadPngResourceForDpi(int id, int dpi) {
+  const int scaled = PictureResourceAt(id, PictureScaleForDpi(dpi));
+  return LoadPngResource(HasPngResource(scaled) ? scaled : id);
+}
+
 ScopedGdiObject CreateAlphaBitmap(const Image& image) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -47,13 +60,9 @@ ScopedImageList CreateImageList(int size, std::initializer_list<int> pngResource
 }
 
 ScopedImageList CreateImageListForDpi(int designSize, const std::vector<int>& pngResourceIds, int dpi, int* size) {
-  const HMODULE module = GetModuleHandleW(nullptr);
-  const auto present = [&](int id) {
-    return FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */) != nullptr;
-  };
   int scale = PictureScaleForDpi(dpi);
   for (int id : pngResourceIds) {
-    if (!present(PictureResourceAt(id, scale))) scale = 100;
+    if (!HasPngResource(PictureResourceAt(id, scale))) scale = 100;
   }
   *size = designSize * scale / 100;
   ScopedImageList list(ImageList_Create(*size, *size, ILC_COLOR32, static_cast<int>(pngResourceIds.size()), 0));

@@ -101,6 +101,12 @@ void CheckPages(MainWindow& w, int dpi, const std::string& name) {
   int pictureWidth = 0, pictureHeight = 0;
   ImageList_GetIconSize(TabCtrl_GetImageList(w.pcUso->hwnd()), &pictureWidth, &pictureHeight);
   EXPECT_EQ(pictureWidth, 22 * widgets::PictureScaleForDpi(dpi) / 100);
+  EXPECT_EQ(w.iLogo->image().width, 300 * widgets::PictureScaleForDpi(dpi) / 100);
+  EXPECT_EQ(w.imLogoZentrava->image().height, 56 * widgets::PictureScaleForDpi(dpi) / 100);
+  for (const widgets::Picture* logo : {w.iLogo, w.imLogoZentrava}) {  // whole in its place
+    EXPECT_LE(logo->image().width, logo->ClientWidth());
+    EXPECT_LE(logo->image().height, logo->ClientHeight());
+  }
 
   RECT client{};
   GetClientRect(w.hwnd(), &client);
