@@ -213,6 +213,20 @@ TEST_P(MainWindowDpiTest, EveryPageFitsAtTheScale) {
   MainWindow& w = Open();
   MoveToDpi(w, dpi);
   CheckPages(w, dpi, "signing-moved-to-dpi-" + std::to_string(dpi));
+
+  // The glow's ring grows with the scale: around the focused field by the
+  // ring on the left and top, by the ring and a pixel on the right and
+  // bottom.
+  SetForegroundWindow(w.hwnd());
+  SetFocus(w.eCIF->hwnd());
+  kwz::testing::PumpMessages(50);
+  HWND glow = w.PFocusHelper1->FocusWindow().hwnd();
+  ASSERT_TRUE(IsWindowVisible(glow));
+  const int ring = widgets::ScaleToDpi(4, dpi);
+  const RECT field = ScreenRect(w.eCIF->hwnd());
+  const RECT expected{field.left - ring, field.top - ring, field.right + ring + 1, field.bottom + ring + 1};
+  const RECT shown = ScreenRect(glow);
+  EXPECT_TRUE(EqualRect(&shown, &expected));
   EXPECT_TRUE(errors_.empty());
 }
 
