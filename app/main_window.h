@@ -198,7 +198,14 @@ class MainWindow : public widgets::Window {
     return borrowed;
   }
 
+  // A design size (pixels at 96 DPI) at the window's DPI.
+  int S(int designPixels) const;
+  // The window went to a monitor of another DPI (WM_DPICHANGED): fonts,
+  // pictures and places at the new DPI, the frame at the suggested place.
+  void DpiChanged(int dpi, const RECT& suggested);
   void CreateFonts();
+  // The glow's ring, blur and corners: the defaults at 96 DPI, scaled.
+  void ScaleGlow();
   void BuildPages();
   void BuildLogoPage();
   void BuildSigningPage();
@@ -222,6 +229,7 @@ class MainWindow : public widgets::Window {
   ScopedGdiObject formFont_, controlFont_, boldFont_, cifFont_;
   std::vector<std::unique_ptr<widgets::Window>> controls_;
   std::unique_ptr<widgets::ToolTip> hints_;
+  int dpi_ = 96;  // the window's DPI; the design is at 96
   bool quitOnDestroy_ = false;
   bool shown_ = false;
   HWND lastFocus_ = nullptr;  // the focused control when the window was left

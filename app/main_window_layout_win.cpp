@@ -25,7 +25,7 @@ constexpr int kRadioHeight = 40;
 constexpr int kCloseWidth = 86;
 
 // The height a result box gives up to the progress row under it while the
-// row shows (its own WS_VISIBLE: the page may be hidden).
+// row shows (its own WS_VISIBLE: the page may be hidden), at 96 DPI.
 int RowHeight(const WorkProgress& row) {
   return (GetWindowLongW(row.hwnd(), GWL_STYLE) & WS_VISIBLE) ? WorkProgress::kHeight + WorkProgress::kGap : 0;
 }
@@ -33,10 +33,10 @@ int RowHeight(const WorkProgress& row) {
 }  // namespace
 
 void MainWindow::CreateFonts() {
-  formFont_ = widgets::CreateFontOf(texts::kFontName, 13);
-  controlFont_ = widgets::CreateFontOf(texts::kFontName, 11);
-  boldFont_ = widgets::CreateFontOf(texts::kFontName, 11, true);
-  cifFont_ = widgets::CreateFontOf(texts::kFontName, 13, true);
+  formFont_ = widgets::CreateFontOf(texts::kFontName, S(13));
+  controlFont_ = widgets::CreateFontOf(texts::kFontName, S(11));
+  boldFont_ = widgets::CreateFontOf(texts::kFontName, S(11), true);
+  cifFont_ = widgets::CreateFontOf(texts::kFontName, S(13), true);
 }
 
 void MainWindow::BuildPages() {
@@ -104,7 +104,7 @@ void MainWindow::BuildSigningPage() {
   Label3 = Add<widgets::Label>(page, widgets::LabelArgs{texts::kCifNifLabel, kCaptionColor});
   eCIF = Add<widgets::Edit>(page, widgets::EditArgs{true});
   btFirmar = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kSignButton, KWZ_PNG_TAB_SIGN});
-  mResultFirm = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite});
+  mResultFirm = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite, true});
   pnProgresoFirm = Add<WorkProgress>(page, font);
   Label2 = Add<widgets::LinkLabel>(page, widgets::LabelArgs{kTaxAgencyInfoAddress, 0, widgets::Alignment::kCenter});
 
@@ -145,7 +145,7 @@ void MainWindow::BuildVerificationPage() {
   JvGroupHeader3 = Add<widgets::GroupHeader>(page, widgets::GroupHeaderArgs{texts::kVerifyGroup, kCaptionColor});
   btVerificar = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kVerifyButton, KWZ_PNG_TAB_VERIFY});
   btVisInfVer = Add<widgets::Button>(page, widgets::ButtonArgs{texts::kViewButton, KWZ_PNG_VIEW});
-  mResultVer = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite});
+  mResultVer = Add<widgets::ResultBox>(page, widgets::ResultBoxArgs{kCaptionColor, kWhite, true});
   pnProgresoVer = Add<WorkProgress>(page, font);
   Label1 = Add<widgets::LinkLabel>(page, widgets::LabelArgs{kTaxAgencyInfoAddress, 0, widgets::Alignment::kCenter});
 
@@ -212,12 +212,19 @@ void MainWindow::CreateFormAids() {
   PFocusHelper1->SetIncludeControls(
       {icEdit, icListBox, icComboBox, icDateTimePicker, icButton, icDBLookupComboBox, icRadioGroup});
   PFocusHelper1->SetOpacity(230);
+  ScaleGlow();
+}
+
+void MainWindow::ScaleGlow() {
+  PFocusHelper1->SetSize(S(4));
+  PFocusHelper1->SetBlur(S(3));
+  PFocusHelper1->SetRounding(S(5));
 }
 
 void MainWindow::LayOut() {
   const int width = ClientWidth(), height = ClientHeight();
-  pcUso->LayOut(0, 2, width - kCloseWidth - 4, width, height - 2);
-  btClose->SetBounds({width - kCloseWidth - 2, 2, kCloseWidth, pcUso->Bounds().height - 2});
+  pcUso->LayOut(0, S(2), width - S(kCloseWidth) - S(4), width, height - S(2));
+  btClose->SetBounds({width - S(kCloseWidth) - S(2), S(2), S(kCloseWidth), pcUso->Bounds().height - S(2)});
   const widgets::Rect page = tsFirmar->Bounds();
   LayOutLogoPage(page.width, page.height);
   LayOutSigningPage(page.width, page.height);
@@ -227,64 +234,64 @@ void MainWindow::LayOut() {
 
 void MainWindow::LayOutLogoPage(int w, int h) {
   Panel1->SetBounds({0, 0, w, h});
-  const int top = std::max(8, (h - 300) / 2);
-  iLogo->SetBounds({(w - 320) / 2, top, 320, 140});
-  imLogoZentrava->SetBounds({(w - 240) / 2, top + 160, 240, 64});
-  Label34->SetBounds({0, top + 240, w, 16});
-  lEmail->SetBounds({0, top + 262, w, 16});
+  const int top = std::max(S(8), (h - S(300)) / 2);
+  iLogo->SetBounds({(w - S(320)) / 2, top, S(320), S(140)});
+  imLogoZentrava->SetBounds({(w - S(240)) / 2, top + S(160), S(240), S(64)});
+  Label34->SetBounds({0, top + S(240), w, S(16)});
+  lEmail->SetBounds({0, top + S(262), w, S(16)});
 }
 
 void MainWindow::LayOutSigningPage(int w, int h) {
-  const int inner = w - 2 * kIndent;
-  JvGradientHeaderPanel3->SetBounds({kMargin, 6, w - 2 * kMargin, kHeaderHeight});
-  JvGroupHeader4->SetBounds({kMargin, 36, w - 2 * kMargin, kGroupHeight});
-  fDocOrigen->SetBounds({kIndent, 55, inner, kFieldHeight});
-  JvGroupHeader5->SetBounds({kMargin, 84, w - 2 * kMargin, kGroupHeight});
-  rgOpcDoc->SetBounds({kIndent, 102, inner, kRadioHeight});
-  fDocDestino->SetBounds({kIndent, 148, inner, kFieldHeight});
-  JvGroupHeader7->SetBounds({kMargin, 177, w - 2 * kMargin, kGroupHeight});
-  cbCertificados->SetBounds({kIndent, 196, inner, 200});
-  Label3->SetBounds({kIndent, 231, 52, 16});
-  eCIF->SetBounds({kIndent + 56, 227, 150, 23});
-  btFirmar->SetBounds({w - kIndent - 120, 224, 120, kButtonHeight});
-  const int row = RowHeight(*pnProgresoFirm);
-  mResultFirm->SetBounds({kIndent, 262, inner, h - 262 - 26 - row});
-  pnProgresoFirm->SetBounds({kIndent, h - 26 - WorkProgress::kHeight, inner, WorkProgress::kHeight});
-  Label2->SetBounds({kMargin, h - 21, w - 2 * kMargin, 16});
+  const int inner = w - 2 * S(kIndent);
+  JvGradientHeaderPanel3->SetBounds({S(kMargin), S(6), w - 2 * S(kMargin), S(kHeaderHeight)});
+  JvGroupHeader4->SetBounds({S(kMargin), S(36), w - 2 * S(kMargin), S(kGroupHeight)});
+  fDocOrigen->SetBounds({S(kIndent), S(55), inner, S(kFieldHeight)});
+  JvGroupHeader5->SetBounds({S(kMargin), S(84), w - 2 * S(kMargin), S(kGroupHeight)});
+  rgOpcDoc->SetBounds({S(kIndent), S(102), inner, S(kRadioHeight)});
+  fDocDestino->SetBounds({S(kIndent), S(148), inner, S(kFieldHeight)});
+  JvGroupHeader7->SetBounds({S(kMargin), S(177), w - 2 * S(kMargin), S(kGroupHeight)});
+  cbCertificados->SetBounds({S(kIndent), S(196), inner, S(200)});
+  Label3->SetBounds({S(kIndent), S(231), S(52), S(16)});
+  eCIF->SetBounds({S(kIndent) + S(56), S(227), S(150), S(23)});
+  btFirmar->SetBounds({w - S(kIndent) - S(120), S(224), S(120), S(kButtonHeight)});
+  const int row = S(RowHeight(*pnProgresoFirm));
+  mResultFirm->SetBounds({S(kIndent), S(262), inner, h - S(262) - S(26) - row});
+  pnProgresoFirm->SetBounds({S(kIndent), h - S(26) - S(WorkProgress::kHeight), inner, S(WorkProgress::kHeight)});
+  Label2->SetBounds({S(kMargin), h - S(21), w - 2 * S(kMargin), S(16)});
 }
 
 void MainWindow::LayOutVerificationPage(int w, int h) {
-  const int inner = w - 2 * kIndent;
-  JvGradientHeaderPanel4->SetBounds({kMargin, 6, w - 2 * kMargin, kHeaderHeight});
-  JvGroupHeader1->SetBounds({kMargin, 36, w - 2 * kMargin, kGroupHeight});
-  fInfFirmado->SetBounds({kIndent, 55, inner, kFieldHeight});
-  JvGroupHeader2->SetBounds({kMargin, 84, w - 2 * kMargin, kGroupHeight});
-  rgDestino->SetBounds({kIndent, 102, inner, kRadioHeight});
-  fInfDestino->SetBounds({kIndent, 148, inner, kFieldHeight});
-  JvGroupHeader3->SetBounds({kMargin, 177, w - 2 * kMargin, kGroupHeight});
-  btVerificar->SetBounds({kIndent, 196, 120, kButtonHeight});
-  btVisInfVer->SetBounds({kIndent + 128, 196, 120, kButtonHeight});
-  const int row = RowHeight(*pnProgresoVer);
-  mResultVer->SetBounds({kIndent, 234, inner, h - 234 - 26 - row});
-  pnProgresoVer->SetBounds({kIndent, h - 26 - WorkProgress::kHeight, inner, WorkProgress::kHeight});
-  Label1->SetBounds({kMargin, h - 21, w - 2 * kMargin, 16});
+  const int inner = w - 2 * S(kIndent);
+  JvGradientHeaderPanel4->SetBounds({S(kMargin), S(6), w - 2 * S(kMargin), S(kHeaderHeight)});
+  JvGroupHeader1->SetBounds({S(kMargin), S(36), w - 2 * S(kMargin), S(kGroupHeight)});
+  fInfFirmado->SetBounds({S(kIndent), S(55), inner, S(kFieldHeight)});
+  JvGroupHeader2->SetBounds({S(kMargin), S(84), w - 2 * S(kMargin), S(kGroupHeight)});
+  rgDestino->SetBounds({S(kIndent), S(102), inner, S(kRadioHeight)});
+  fInfDestino->SetBounds({S(kIndent), S(148), inner, S(kFieldHeight)});
+  JvGroupHeader3->SetBounds({S(kMargin), S(177), w - 2 * S(kMargin), S(kGroupHeight)});
+  btVerificar->SetBounds({S(kIndent), S(196), S(120), S(kButtonHeight)});
+  btVisInfVer->SetBounds({S(kIndent) + S(128), S(196), S(120), S(kButtonHeight)});
+  const int row = S(RowHeight(*pnProgresoVer));
+  mResultVer->SetBounds({S(kIndent), S(234), inner, h - S(234) - S(26) - row});
+  pnProgresoVer->SetBounds({S(kIndent), h - S(26) - S(WorkProgress::kHeight), inner, S(WorkProgress::kHeight)});
+  Label1->SetBounds({S(kMargin), h - S(21), w - 2 * S(kMargin), S(16)});
 }
 
 void MainWindow::LayOutConfigurationPage(int w, int) {
-  const int inner = w - 2 * kIndent;
-  const int half = (inner - 8) / 2;
-  JvGradientHeaderPanel1->SetBounds({kMargin, 6, w - 2 * kMargin, kHeaderHeight});
-  btAsigExt->SetBounds({kIndent, 38, half, kButtonHeight});
-  btDelExt->SetBounds({kIndent + half + 8, 38, half, kButtonHeight});
-  JvGradientHeaderPanel2->SetBounds({kMargin, 80, w - 2 * kMargin, kHeaderHeight});
-  btRegDll->SetBounds({kIndent, 112, inner, 40});
-  btDesrDll->SetBounds({kIndent, 158, inner, kButtonHeight});
-  JvGradientHeaderPanel6->SetBounds({kMargin, 200, w - 2 * kMargin, kHeaderHeight});
-  btCLinkSendTo->SetBounds({kIndent, 232, half, kButtonHeight});
-  btDLinkSendTo->SetBounds({kIndent + half + 8, 232, half, kButtonHeight});
-  btCLinkDekstop->SetBounds({kIndent, 268, half, kButtonHeight});
-  btBLinkDekstop->SetBounds({kIndent + half + 8, 268, half, kButtonHeight});
-  JvGradientHeaderPanel5->SetBounds({kMargin, 310, w - 2 * kMargin, kHeaderHeight});
+  const int inner = w - 2 * S(kIndent);
+  const int half = (inner - S(8)) / 2;
+  JvGradientHeaderPanel1->SetBounds({S(kMargin), S(6), w - 2 * S(kMargin), S(kHeaderHeight)});
+  btAsigExt->SetBounds({S(kIndent), S(38), half, S(kButtonHeight)});
+  btDelExt->SetBounds({S(kIndent) + half + S(8), S(38), half, S(kButtonHeight)});
+  JvGradientHeaderPanel2->SetBounds({S(kMargin), S(80), w - 2 * S(kMargin), S(kHeaderHeight)});
+  btRegDll->SetBounds({S(kIndent), S(112), inner, S(40)});
+  btDesrDll->SetBounds({S(kIndent), S(158), inner, S(kButtonHeight)});
+  JvGradientHeaderPanel6->SetBounds({S(kMargin), S(200), w - 2 * S(kMargin), S(kHeaderHeight)});
+  btCLinkSendTo->SetBounds({S(kIndent), S(232), half, S(kButtonHeight)});
+  btDLinkSendTo->SetBounds({S(kIndent) + half + S(8), S(232), half, S(kButtonHeight)});
+  btCLinkDekstop->SetBounds({S(kIndent), S(268), half, S(kButtonHeight)});
+  btBLinkDekstop->SetBounds({S(kIndent) + half + S(8), S(268), half, S(kButtonHeight)});
+  JvGradientHeaderPanel5->SetBounds({S(kMargin), S(310), w - 2 * S(kMargin), S(kHeaderHeight)});
 }
 
 }  // namespace kwz::app

@@ -23,6 +23,7 @@
 #include "signing/com_component_factory.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
+#include "widgets/dpi.h"
 #include "widgets/fonts.h"
 
 namespace kwz::app {
@@ -30,6 +31,7 @@ namespace {
 
 constexpr UINT kFormShowMessage = WM_APP + 1;
 constexpr WindowSize kDesignedSize{616, 477};
+constexpr WindowSize kDesignedClient{608, 443};
 
 // WinCertStorage as the window is designed; raises EElCertStorageError
 // "Failed to open storage" when "My" does not open.
@@ -73,7 +75,9 @@ void MainWindow::Create() {
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(KWZ_ICON_MAIN));
   CreateCustom(L"KwzMainWindow", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, nullptr,
                texts::kWindowCaption, icon);
-  SetWindowPos(hwnd(), nullptr, 0, 0, kDesignedSize.width, kDesignedSize.height, SWP_NOZORDER | SWP_NOMOVE);
+  dpi_ = widgets::DpiOf(hwnd());
+  widgets::SetLayoutDpi(hwnd(), dpi_);
+  SetWindowPos(hwnd(), nullptr, 0, 0, S(kDesignedSize.width), S(kDesignedSize.height), SWP_NOZORDER | SWP_NOMOVE);
   dateFormat_ = services_.readShortDateFormat();
   CreateFonts();
   SetFont(widgets::AsFont(formFont_));
@@ -86,6 +90,16 @@ void MainWindow::Create() {
 void MainWindow::Loaded() { AdjustToSystemMetrics(); }
 
 void MainWindow::AdjustToSystemMetrics() {
+  if (dpi_ != widgets::kDesignDpi) {
+    // The frame's metrics are the system's at its own DPI; the client area
+    // is the design's, scaled.
+    RECT frame{0, 0, S(kDesignedClient.width), S(kDesignedClient.height)};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(hwnd(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(hwnd(), GWL_EXSTYLE)));
+    SetWindowPos(hwnd(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    return;
+  }
   const SystemMetrics metrics{GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYMENU),
                               GetSystemMetrics(SM_CXFRAME)};
   const widgets::Rect now = Bounds();
@@ -136,6 +150,9 @@ LRESULT MainWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case kFormShowMessage:
       FormShow();
       return 0;
+    case WM_DPICHANGED:
+      DpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      return 0;
     case WM_DROPFILES:
       WMDropFiles(reinterpret_cast<HDROP>(wp));
       return 0;
@@ -167,11 +184,56 @@ LRESULT MainWindow::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_DESTROY:
+      widgets::ClearLayoutDpi(hwnd());
       run_.reset();  // destroyed by other means than closing: cancel and wait
       if (quitOnDestroy_) PostQuitMessage(0);
       break;
   }
   return Window::WndProc(msg, wp, lp);
+}
+
+int MainWindow::S(int designPixels) const { return widgets::ScaleToDpi(designPixels, dpi_); }
+
+void MainWindow::DpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  widgets::SetLayoutDpi(hwnd(), dpi);
+  // Every control that holds one of the window's fonts takes its
+  // counterpart at the new DPI; the old fonts go after that.
+  const HFONT before[] = {widgets::AsFont(formFont_), widgets::AsFont(controlFont_), widgets::AsFont(boldFont_),
+                          widgets::AsFont(cifFont_)};
+  ScopedGdiObject oldFonts[] = {std::move(formFont_), std::move(controlFont_), std::move(boldFont_),
+                                std::move(cifFont_)};
+  CreateFonts();
+  struct Swap {
+    const HFONT* before;
+    HFONT after[4];
+  } swap{before, {widgets::AsFont(formFont_), widgets::AsFont(controlFont_), widgets::AsFont(boldFont_),
+                  widgets::AsFont(cifFont_)}};
+  const auto replace = [](HWND control, LPARAM data) -> BOOL {
+    const auto* s = reinterpret_cast<const Swap*>(data);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    for (int i = 0; i < 4; ++i) {
+      if (font && font == s->before[i]) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(s->after[i]), TRUE);
+    }
+    return TRUE;
+  };
+  replace(hwnd(), reinterpret_cast<LPARAM>(&swap));
+  EnumChildWindows(hwnd(), replace, reinterpret_cast<LPARAM>(&swap));
+  for (const auto& control : controls_) {
+    if (auto* button = dynamic_cast<widgets::Button*>(control.get())) button->SetDpi(dpi);
+    if (auto* picture = dynamic_cast<widgets::Picture*>(control.get())) picture->SetDpi(dpi);
+  }
+  pcUso->SetDpi(dpi);
+  SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOut();
+  ScaleGlow();
+  if (PFocusHelper1->Active()) {  // the glow is drawn again at the new size
+    PFocusHelper1->SetActive(false);
+    PFocusHelper1->SetActive(true);
+  }
+  InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void MainWindow::WMDropFiles(HDROP drop) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "widgets/dpi.h"
+
 namespace kwz::app {
 namespace {
 
@@ -61,11 +63,13 @@ LRESULT WorkProgress::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void WorkProgress::LayOut() {
+  const int dpi = widgets::DpiOf(hwnd());
+  const auto S = [dpi](int design) { return widgets::ScaleToDpi(design, dpi); };
   const int width = ClientWidth(), height = ClientHeight();
-  const int barWidth = width - kPercentageWidth - kButtonWidth - 2 * kGap;
-  bar_.SetBounds({0, 3, barWidth, height - 6});
-  percentage_.SetBounds({barWidth, (height - 14) / 2, kPercentageWidth, 14});
-  cancel_.SetBounds({width - kButtonWidth, 0, kButtonWidth, height});
+  const int barWidth = width - S(kPercentageWidth) - S(kButtonWidth) - 2 * S(kGap);
+  bar_.SetBounds({0, S(3), barWidth, height - S(6)});
+  percentage_.SetBounds({barWidth, (height - S(14)) / 2, S(kPercentageWidth), S(14)});
+  cancel_.SetBounds({width - S(kButtonWidth), 0, S(kButtonWidth), height});
 }
 
 }  // namespace kwz::app

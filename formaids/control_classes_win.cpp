@@ -39,7 +39,7 @@ uint32_t SystemKinds(HWND hwnd) {
     switch (style & BS_TYPEMASK) {
       case BS_PUSHBUTTON:
       case BS_DEFPUSHBUTTON:
-      case BS_OWNERDRAW:  // the runtime's flat buttons
+      case BS_OWNERDRAW:  // the runtime's own-drawn buttons
         return kButtonControl | kPushButton;
       case BS_CHECKBOX:
       case BS_AUTOCHECKBOX:

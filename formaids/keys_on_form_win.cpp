@@ -12,8 +12,14 @@ constexpr WORD kFirstFunctionKey = VK_F1;  // F1 to F10: 112 to 121
 
 bool IsDown(int key) { return GetKeyState(key) < 0; }
 
-TShiftState ShiftNow() {
-  return (IsDown(VK_SHIFT) ? ssShift : 0u) | (IsDown(VK_MENU) ? ssAlt : 0u) | (IsDown(VK_CONTROL) ? ssCtrl : 0u);
+// The shift state of a key release as it happened: the keyboard state that
+// goes with the message (GetKeyState answers for the message being
+// handled, not for the keyboard now), and the message's own word that Alt
+// was down (a system key release).
+TShiftState ShiftOf(const MSG& msg) {
+  const bool altInMessage = msg.message == WM_SYSKEYUP && (msg.lParam & (1 << 29));
+  return (IsDown(VK_SHIFT) ? ssShift : 0u) | (altInMessage || IsDown(VK_MENU) ? ssAlt : 0u) |
+         (IsDown(VK_CONTROL) ? ssCtrl : 0u);
 }
 
 widgets::Window& RequireForm(widgets::Window* owner) {
@@ -105,7 +111,7 @@ bool TKeysOnForm::PreviewMessage(MSG& msg) {
       return msg.wParam == kEnter && KeyPress(owner_, kEnter);
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      KeyUp(owner_, static_cast<WORD>(msg.wParam), ShiftNow());
+      KeyUp(owner_, static_cast<WORD>(msg.wParam), ShiftOf(msg));
       return false;
   }
   return false;

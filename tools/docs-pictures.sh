@@ -24,3 +24,6 @@ for pair in "${pictures[@]}"; do
   cp "$artifacts/$shot" "$root/docs/$picture"
   echo "docs/$picture ($(stat -c %s "$root/docs/$picture") bytes)"
 done
+
+# The window at 150 % scaling, from its own prefix at 144 DPI.
+KWZ_BUILD_WIN64=$win "$root/tools/dpi-screens.sh" --docs

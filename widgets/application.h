@@ -48,7 +48,8 @@ int RunMessageLoop(HWND mainWindow, const MessageFilter& preTranslate = {});
 // Handles one message as the loop does: first preTranslate (when set;
 // returning true consumes it); a keyboard message then goes to the key
 // preview of its top-level window (Window::onKeyPreview); then the dialog
-// keyboard handling of mainWindow (Tab, arrows, mnemonics); then it is
+// keyboard handling of mainWindow (Tab, arrows, mnemonics), except for an
+// arrow with Alt down, which goes straight to the control; then it is
 // translated and dispatched.
 void ProcessMessage(HWND mainWindow, MSG& msg, const MessageFilter& preTranslate = {});
 

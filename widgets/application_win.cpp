@@ -62,12 +62,22 @@ bool PreviewKey(MSG& msg) {
   return consumed;
 }
 
+// An arrow key pressed with Alt down. With Ctrl down as well the system
+// sends it as a plain key-down, which the dialog keyboard handling would
+// take for a move to the next control of the group; Alt+arrows belong to
+// the window's key preview, so no such chord moves the focus by itself.
+bool IsAltArrow(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  const bool arrow = msg.wParam == VK_LEFT || msg.wParam == VK_RIGHT || msg.wParam == VK_UP || msg.wParam == VK_DOWN;
+  return arrow && GetKeyState(VK_MENU) < 0;
+}
+
 }  // namespace
 
 void ProcessMessage(HWND mainWindow, MSG& msg, const MessageFilter& preTranslate) {
   if (preTranslate && preTranslate(msg)) return;
   if (PreviewKey(msg)) return;
-  if (mainWindow && IsWindow(mainWindow) && IsDialogMessageW(mainWindow, &msg)) return;
+  if (mainWindow && IsWindow(mainWindow) && !IsAltArrow(msg) && IsDialogMessageW(mainWindow, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }

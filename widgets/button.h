@@ -1,5 +1,5 @@
 #pragma once
-// A push button, optionally with a picture left of its caption, optionally
+// A push button, optionally with a picture (22 x 22 at 96 DPI) left of its caption, optionally
 // flat (no frame until the mouse is over it).
 
 #include <functional>
@@ -22,6 +22,8 @@ class Button : public Window {
  public:
   Button(Window& parent, const ButtonArgs& args);
   std::function<void()> onClick;
+  // Takes the picture drawn for dpi (the button starts at its parent's).
+  void SetDpi(int dpi);
   // What a click does: fires onClick inside the handler guard.
   void Click();
 
@@ -31,8 +33,14 @@ class Button : public Window {
   bool OnDrawItem(DRAWITEMSTRUCT* item) override;
 
  private:
+  void DrawWrapping(DRAWITEMSTRUCT* item);
+
+  int pictureId_ = 0;
+  int pictureSize_ = 0;
   ScopedImageList picture_;
+  int pictureMargin_ = 0;
   bool flat_ = false;
+  bool wraps_ = false;  // a wrapping caption beside a picture, drawn here
   bool hot_ = false;
 };
 

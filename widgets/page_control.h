@@ -14,7 +14,7 @@
 namespace kwz::widgets {
 
 struct PageControlArgs {
-  int pictureSize = 22;
+  int pictureSize = 22;  // at 96 DPI
   std::vector<int> pictureIds;  // PNG resources, one per page
 };
 
@@ -35,6 +35,10 @@ class PageControl : public Window {
   // them, pagesWidth wide, down to y + height.
   void LayOut(int x, int y, int tabsWidth, int pagesWidth, int height);
 
+  // Takes the pictures and the tab padding for dpi (the control starts at
+  // its parent's).
+  void SetDpi(int dpi);
+
   // Selects the page whose caption has accelerator key; true when one did.
   bool SelectByAccelerator(wchar_t key);
 
@@ -47,6 +51,8 @@ class PageControl : public Window {
  private:
   void ShowActivePage();
 
+  int designPictureSize_;
+  std::vector<int> pictureIds_;
   ScopedImageList pictures_;
   std::vector<Panel*> pages_;  // borrowed: the window owns its pages
   std::vector<std::wstring> captions_;

@@ -4,22 +4,26 @@
 
 #include "runtime/win_text.h"
 #include "widgets/application.h"
+#include "widgets/dpi.h"
 #include "widgets/pictures.h"
 
 namespace kwz::widgets {
 
-PageControl::PageControl(Window& parent, const PageControlArgs& args) {
+PageControl::PageControl(Window& parent, const PageControlArgs& args)
+    : designPictureSize_(args.pictureSize), pictureIds_(args.pictureIds) {
   CreateSystem(WC_TABCONTROLW,
                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_BUTTONS | TCS_FLATBUTTONS | TCS_MULTILINE |
                    TCS_HOTTRACK,
                0, parent.hwnd());
-  pictures_.reset(ImageList_Create(args.pictureSize, args.pictureSize, ILC_COLOR32, 4, 0));
-  for (int id : args.pictureIds) {
-    ScopedGdiObject bitmap = CreateAlphaBitmap(LoadPngResource(id));
-    ImageList_Add(pictures_.get(), static_cast<HBITMAP>(bitmap.get()), nullptr);
-  }
-  TabCtrl_SetImageList(hwnd(), pictures_.get());
-  TabCtrl_SetPadding(hwnd(), 8, 4);
+  SetDpi(DpiOf(parent.hwnd()));
+}
+
+void PageControl::SetDpi(int dpi) {
+  int size = 0;
+  ScopedImageList pictures = CreateImageListForDpi(designPictureSize_, pictureIds_, dpi, &size);
+  TabCtrl_SetImageList(hwnd(), pictures.get());
+  pictures_ = std::move(pictures);
+  TabCtrl_SetPadding(hwnd(), ScaleToDpi(8, dpi), ScaleToDpi(4, dpi));
 }
 
 void PageControl::AddPage(Panel& page, std::string_view caption, int pictureIndex) {

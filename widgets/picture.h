@@ -1,5 +1,6 @@
 #pragma once
-// A picture from the program's resources, centred in the control.
+// A picture from the program's resources, centred in the control, in the
+// size drawn for the window's DPI.
 
 #include "widgets/image.h"
 #include "widgets/painted_control.h"
@@ -16,11 +17,14 @@ class Picture : public PaintedControl {
  public:
   Picture(Window& parent, const PictureArgs& args);
   const Image& image() const { return image_; }
+  // Takes the picture drawn for dpi (the control starts at its parent's).
+  void SetDpi(int dpi);
 
  protected:
   void Paint(HDC dc, const RECT& client) override;
 
  private:
+  int pngResourceId_;
   Image image_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "widgets/application.h"
+#include "widgets/dpi.h"
 #include "widgets/png_decoder.h"
 
 namespace kwz::widgets {
@@ -17,6 +18,19 @@ Image LoadPngResource(int id) {
   const void* data = loaded ? LockResource(loaded) : nullptr;
   if (!data) ThrowSystemError("LoadResource");
   return DecodePng(std::span(static_cast<const uint8_t*>(data), SizeofResource(module, resource)));
+}
+
+namespace {
+
+bool HasPngResource(int id) {
+  return FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */) != nullptr;
+}
+
+}  // namespace
+
+Image LoadPngResourceForDpi(int id, int dpi) {
+  const int scaled = PictureResourceAt(id, PictureScaleForDpi(dpi));
+  return LoadPngResource(HasPngResource(scaled) ? scaled : id);
 }
 
 ScopedGdiObject CreateAlphaBitmap(const Image& image) {
@@ -40,6 +54,21 @@ ScopedImageList CreateImageList(int size, std::initializer_list<int> pngResource
   if (!list) ThrowSystemError("ImageList_Create");
   for (int id : pngResourceIds) {
     ScopedGdiObject bitmap = CreateAlphaBitmap(LoadPngResource(id));
+    ImageList_Add(list.get(), static_cast<HBITMAP>(bitmap.get()), nullptr);
+  }
+  return list;
+}
+
+ScopedImageList CreateImageListForDpi(int designSize, const std::vector<int>& pngResourceIds, int dpi, int* size) {
+  int scale = PictureScaleForDpi(dpi);
+  for (int id : pngResourceIds) {
+    if (!HasPngResource(PictureResourceAt(id, scale))) scale = 100;
+  }
+  *size = designSize * scale / 100;
+  ScopedImageList list(ImageList_Create(*size, *size, ILC_COLOR32, static_cast<int>(pngResourceIds.size()), 0));
+  if (!list) ThrowSystemError("ImageList_Create");
+  for (int id : pngResourceIds) {
+    ScopedGdiObject bitmap = CreateAlphaBitmap(LoadPngResource(PictureResourceAt(id, scale)));
     ImageList_Add(list.get(), static_cast<HBITMAP>(bitmap.get()), nullptr);
   }
   return list;

@@ -2,6 +2,7 @@
 
 #include "runtime/win_text.h"
 #include "widgets/application.h"
+#include "widgets/dpi.h"
 
 namespace kwz::widgets {
 
@@ -68,13 +69,14 @@ void RadioGroup::LayOutItems() {
   HFONT font = Font();
   for (auto& item : items_) item->SetFont(font);
   const int rows = (static_cast<int>(items_.size()) + columns_ - 1) / columns_;
-  const int top = 16, bottom = 4, left = 10;
+  const int dpi = DpiOf(hwnd());
+  const int top = ScaleToDpi(16, dpi), bottom = ScaleToDpi(4, dpi), left = ScaleToDpi(10, dpi);
   const int columnWidth = (client.right - 2 * left) / columns_;
   const int rowHeight = rows ? (client.bottom - top - bottom) / rows : 0;
   for (size_t i = 0; i < items_.size(); ++i) {
     const int column = static_cast<int>(i) / rows;
     const int row = static_cast<int>(i) % rows;
-    items_[i]->SetBounds({left + column * columnWidth, top + row * rowHeight, columnWidth - 4, rowHeight});
+    items_[i]->SetBounds({left + column * columnWidth, top + row * rowHeight, columnWidth - ScaleToDpi(4, dpi), rowHeight});
   }
 }
 
@@ -94,7 +96,8 @@ void RadioGroup::Paint(HDC dc, const RECT& client) {
   const int captionMiddle = measure.bottom / 2;
   RECT frame{0, captionMiddle, client.right, client.bottom};
   DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-  RECT text{8, 0, 8 + measure.right + 4, measure.bottom};
+  const int indent = ScaleToDpi(8, DpiOf(hwnd()));
+  RECT text{indent, 0, indent + measure.right + ScaleToDpi(4, DpiOf(hwnd())), measure.bottom};
   ScopedGdiObject brush(CreateSolidBrush(Background()));
   FillRect(dc, &text, static_cast<HBRUSH>(brush.get()));
   text.left += 2;

@@ -1,6 +1,8 @@
 #pragma once
 // A multi-line text box whose background colour can be set; the program
-// writes results into it line by line.
+// writes results into it line by line. It keeps its Enter key (a line break,
+// or a line down when read-only) but not Tab or Escape: Tab and Shift+Tab
+// move on to the next control, and Escape is the window's.
 
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@ namespace kwz::widgets {
 struct ResultBoxArgs {
   COLORREF textColor = RGB(0, 0, 0);
   COLORREF background = RGB(255, 255, 255);
+  bool readOnly = false;  // the program writes it; the user can read and copy
 };
 
 class ResultBox : public Window {
@@ -33,6 +36,7 @@ class ResultBox : public Window {
 
  protected:
   HBRUSH OnCtlColor(HDC dc) override;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   COLORREF textColor_;

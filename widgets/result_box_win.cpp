@@ -3,7 +3,9 @@
 namespace kwz::widgets {
 
 ResultBox::ResultBox(Window& parent, const ResultBoxArgs& args) : textColor_(args.textColor) {
-  CreateSystem(L"EDIT", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+  CreateSystem(L"EDIT",
+               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
+                   (args.readOnly ? ES_READONLY : 0),
                WS_EX_CLIENTEDGE, parent.hwnd());
   SetBackground(args.background);
 }
@@ -53,6 +55,21 @@ void ResultBox::SetBackground(COLORREF color) {
 }
 
 void ResultBox::Repaint() { RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME); }
+
+LRESULT ResultBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_GETDLGCODE) {
+    // A multi-line edit asks for every key; Tab and Escape go back to the
+    // window's keyboard handling (the next control; nothing).
+    LRESULT code = Window::WndProc(msg, wp, lp);
+    const auto* key = reinterpret_cast<const MSG*>(lp);
+    if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) &&
+        (key->wParam == VK_TAB || key->wParam == VK_ESCAPE)) {
+      code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    }
+    return code;
+  }
+  return Window::WndProc(msg, wp, lp);
+}
 
 HBRUSH ResultBox::OnCtlColor(HDC dc) {
   SetTextColor(dc, textColor_);

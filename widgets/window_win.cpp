@@ -105,8 +105,22 @@ LRESULT Window::CallDefault(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Window::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  const bool isChild = (GetWindowLongW(hwnd_, GWL_STYLE) & WS_CHILD) != 0;
   switch (msg) {
+    case WM_CLOSE:
+      // Only a top-level window closes. A multi-line edit asks its parent to
+      // close on Escape, as if the parent were a dialog; a page or a group
+      // that obeyed would destroy itself and every control on it.
+      if (isChild) return 0;
+      break;
     case WM_COMMAND:
+      // IDCANCEL that no control of that id sent is the dialog's close
+      // request (Escape); a child window ignores it, and it is no
+      // notification of any of its controls either.
+      if (LOWORD(wp) == IDCANCEL && (!lp || GetDlgCtrlID(reinterpret_cast<HWND>(lp)) != IDCANCEL)) {
+        if (isChild) return 0;
+        break;
+      }
       if (Window* child = FromHwnd(reinterpret_cast<HWND>(lp)); child && child != this) {
         child->OnCommand(HIWORD(wp));
         return 0;
@@ -126,11 +140,11 @@ LRESULT Window::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     }
     case WM_NEXTDLGCTL:
-      if (!(GetWindowLongW(hwnd_, GWL_STYLE) & WS_CHILD)) {
-        NextDialogControl(wp, lp);
-        return 0;
-      }
-      break;
+      // A control that moves the focus itself (a multi-line edit on Tab)
+      // asks its parent; the top-level window does the moving.
+      if (isChild) return SendMessageW(GetAncestor(hwnd_, GA_ROOT), msg, wp, lp);
+      NextDialogControl(wp, lp);
+      return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

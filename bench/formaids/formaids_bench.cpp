@@ -1,6 +1,7 @@
 // The image work of BuildHighlight (RenderGlow with the main window's
 // settings: ring 4, blur 3, rounding 5, lime, opacity 230) for a 400 x 30
-// and a 900 x 120 control, side by side with the floor: a plain copy of as
+// and a 900 x 120 control, and for the 400 x 30 control at 200 % scaling
+// (800 x 60, ring 8, blur 6, rounding 10), side by side with the floor: a plain copy of as
 // many 32-bit pixels as the glow has (a fresh destination each time, as the
 // glow's picture is). Each runs five times; at the end the medians are
 // printed in microseconds with their ratio to the floor. Target: 400 x 30 under 1 ms and
@@ -22,22 +23,27 @@ namespace {
 
 using kwz::formaids::GlowStyle;
 
-constexpr int kCases[][2] = {{400, 30}, {900, 120}};
+// Width, height, scale in percent.
+constexpr int kCases[][3] = {{400, 30, 100}, {900, 120, 100}, {800, 60, 200}};
 
-GlowStyle MainWindowStyle() {
+// The main window's settings at a scale: ring, blur and corners grow with it.
+GlowStyle MainWindowStyle(int scalePercent) {
   GlowStyle style;
+  style.size = 4 * scalePercent / 100;
+  style.blur = 3 * scalePercent / 100;
+  style.rounding = 5 * scalePercent / 100;
   style.color = 0x00FF00;
   style.opacity = 230;
   return style;
 }
 
 void CaseArgs(benchmark::internal::Benchmark* b) {
-  for (const auto& c : kCases) b->Args({c[0], c[1]});
+  for (const auto& c : kCases) b->Args({c[0], c[1], c[2]});
 }
 
 void BM_RenderGlow(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  const GlowStyle style = MainWindowStyle();
+  const GlowStyle style = MainWindowStyle(static_cast<int>(state.range(2)));
   for (auto _ : state) {
     auto mask = kwz::formaids::RenderGlow(w, h, style);
     benchmark::DoNotOptimize(mask.Pixels().data());
@@ -46,8 +52,9 @@ void BM_RenderGlow(benchmark::State& state) {
 BENCHMARK(BM_RenderGlow)->Apply(CaseArgs)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PlainCopy(benchmark::State& state) {
-  const auto g = kwz::formaids::MeasureGlow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 4, 0,
-                                            0, kwz::formaids::gpAfterControl);
+  const auto g = kwz::formaids::MeasureGlow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                            MainWindowStyle(static_cast<int>(state.range(2))).size, 0, 0,
+                                            kwz::formaids::gpAfterControl);
   const size_t bytes = static_cast<size_t>(g.width) * static_cast<size_t>(g.height) * 4;
   const std::vector<uint8_t> from(bytes, 0x5A);
   for (auto _ : state) {
@@ -74,13 +81,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     for (const auto& c : kCases) {
       char args[32];
-      std::snprintf(args, sizeof args, "/%d/%d", c[0], c[1]);
+      std::snprintf(args, sizeof args, "/%d/%d/%d", c[0], c[1], c[2]);
       const double glow = Time(std::string("BM_RenderGlow").append(args));
       const double copy = Time(std::string("BM_PlainCopy").append(args));
       if (glow <= 0 || copy <= 0) continue;
       char line[160];
-      std::snprintf(line, sizeof line, "%d x %d: RenderGlow %.1f us, plain copy %.2f us, ratio %.1fx\n", c[0], c[1],
-                    glow, copy, glow / copy);
+      std::snprintf(line, sizeof line, "%d x %d at %d %%: RenderGlow %.1f us, plain copy %.2f us, ratio %.1fx\n", c[0],
+                    c[1], c[2], glow, copy, glow / copy);
       GetOutputStream() << line;
     }
   }

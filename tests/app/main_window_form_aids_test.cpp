@@ -64,6 +64,7 @@ class FormAidsTest : public ::testing::Test {
   }
 
   MainWindow& Open(int page = 1) {
+    window_.reset();  // one window at a time: its form aids are the thread's
     MainWindowServices services;
     services.openCertificateStorage = [] { return std::make_unique<NoCertificates>(); };
     window_test::UseFixedEnvironment(services);
@@ -154,24 +155,6 @@ TEST_F(FormAidsTest, EnterMovesThroughTheSigningPageInTabOrderAndWraps) {
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(FormAidsTest, EnterInAResultBoxInsertsALineAndKeepsTheFocus) {
-  MainWindow& w = Open();
-  HWND box = w.mResultFirm->hwnd();
-  Focus(box);
-  const int end = GetWindowTextLengthW(box);
-  SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), end);
-  auto expected = w.mResultFirm->Lines();
-  Press({VK_RETURN});
-  EXPECT_EQ(GetFocus(), box);
-  expected.push_back("");
-  EXPECT_EQ(w.mResultFirm->Lines(), expected);
-  // Shift+Enter too: the box keeps its Enter key.
-  Press({VK_SHIFT, VK_RETURN});
-  EXPECT_EQ(GetFocus(), box);
-  expected.push_back("");
-  EXPECT_EQ(w.mResultFirm->Lines(), expected);
-}
-
 TEST_F(FormAidsTest, AltArrowsMoveAndEscapeKeepsTheWindow) {
   MainWindow& w = Open();
   Focus(w.eCIF->hwnd());
@@ -193,6 +176,106 @@ TEST_F(FormAidsTest, AltArrowsMoveAndEscapeKeepsTheWindow) {
   Press({VK_F10});
   EXPECT_EQ(GetFocus(), w.cbCertificados->hwnd());
   EXPECT_TRUE(errors_.empty());
+}
+
+// What a key must leave alone: every control of the window (a page that
+// obeyed a close request would take its controls with it), the edit boxes
+// among them, and the information texts of the two result boxes.
+struct WindowState {
+  int controls = 0;
+  int edits = 0;
+  std::vector<std::string> signingText, verificationText;
+
+  bool operator==(const WindowState&) const = default;
+};
+
+WindowState StateOf(MainWindow& w) {
+  WindowState state;
+  EnumChildWindows(
+      w.hwnd(),
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<WindowState*>(data);
+        ++s->controls;
+        wchar_t name[16] = {};
+        GetClassNameW(child, name, 16);
+        if (lstrcmpiW(name, L"Edit") == 0) ++s->edits;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&state));
+  state.signingText = w.mResultFirm->Lines();
+  state.verificationText = w.mResultVer->Lines();
+  return state;
+}
+
+void PrintTo(const WindowState& s, std::ostream* out) {
+  *out << s.controls << " controls, " << s.edits << " edit boxes, information texts of " << s.signingText.size()
+       << " and " << s.verificationText.size() << " lines";
+}
+
+TEST_F(FormAidsTest, EveryKeyOfTheAidOnEveryPageKeepsThePageWhole) {
+  // Each row starts a fresh window on its page, puts the focus on `from`,
+  // types the keys and expects the focus on `to` (nullptr: where it was).
+  using Control = HWND (*)(MainWindow&);
+  struct Row {
+    const char* name;
+    int page;
+    Control from;
+    std::vector<WORD> keys;
+    Control to;
+  };
+  const Control signingBox = [](MainWindow& w) { return w.mResultFirm->hwnd(); };
+  const Control verificationBox = [](MainWindow& w) { return w.mResultVer->hwnd(); };
+  const Control firmar = [](MainWindow& w) { return w.btFirmar->hwnd(); };
+  const Control verificar = [](MainWindow& w) { return w.btVerificar->hwnd(); };
+  const Control visualizar = [](MainWindow& w) { return w.btVisInfVer->hwnd(); };
+  const Control asociar = [](MainWindow& w) { return w.btAsigExt->hwnd(); };
+  const Control salir = [](MainWindow& w) { return w.btClose->hwnd(); };
+  const Control source = [](MainWindow& w) { return w.fDocOrigen->edit().hwnd(); };
+  const Row rows[] = {
+      {"Escape in the signing information box", 1, signingBox, {VK_ESCAPE}, nullptr},
+      {"Escape in the verification information box", 2, verificationBox, {VK_ESCAPE}, nullptr},
+      {"Escape in a file field", 1, source, {VK_ESCAPE}, nullptr},
+      {"Escape on a button", 3, asociar, {VK_ESCAPE}, nullptr},
+      {"Tab out of the signing box", 1, signingBox, {VK_TAB}, salir},
+      {"Shift+Tab out of the signing box", 1, signingBox, {VK_SHIFT, VK_TAB}, firmar},
+      {"Tab out of the verification box", 2, verificationBox, {VK_TAB}, salir},
+      {"Shift+Tab out of the verification box", 2, verificationBox, {VK_SHIFT, VK_TAB}, visualizar},
+      {"Enter in the signing box", 1, signingBox, {VK_RETURN}, nullptr},
+      {"Shift+Enter in the verification box", 2, verificationBox, {VK_SHIFT, VK_RETURN}, nullptr},
+      {"Enter on a button", 2, verificar, {VK_RETURN}, visualizar},
+      {"Shift+Enter on a button", 2, visualizar, {VK_SHIFT, VK_RETURN}, verificar},
+      {"Enter in a file field", 1, source, {VK_RETURN}, [](MainWindow& w) { return w.rgOpcDoc->ItemHwnd(0); }},
+      {"Alt+Right", 1, firmar, {VK_MENU, VK_RIGHT}, signingBox},
+      {"Alt+Left", 1, firmar, {VK_MENU, VK_LEFT}, [](MainWindow& w) { return w.eCIF->hwnd(); }},
+      {"Alt+Right out of a box", 2, verificationBox, {VK_MENU, VK_RIGHT}, salir},
+      {"Alt+Left on the configuration page", 3, [](MainWindow& w) { return w.btDelExt->hwnd(); },
+       {VK_MENU, VK_LEFT}, asociar},
+      {"Ctrl+Alt+Right on a button", 1, firmar, {VK_CONTROL, VK_MENU, VK_RIGHT}, nullptr},
+      {"Ctrl+Alt+Left on a button", 2, visualizar, {VK_CONTROL, VK_MENU, VK_LEFT}, nullptr},
+      {"Ctrl+Alt+Right on the configuration page", 3, asociar, {VK_CONTROL, VK_MENU, VK_RIGHT}, nullptr},
+      {"Shift+Alt+Right on a button", 1, firmar, {VK_SHIFT, VK_MENU, VK_RIGHT}, nullptr},
+      {"Ctrl+Alt+Right in a box", 1, signingBox, {VK_CONTROL, VK_MENU, VK_RIGHT}, nullptr},
+      {"F1", 3, asociar, {VK_F1}, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MainWindow& w = Open(row.page);
+    DialogAnswerer answerer;
+    const WindowState before = StateOf(w);
+    ASSERT_EQ(before.edits, 7);
+    HWND from = row.from(w);
+    Focus(from);
+    ASSERT_EQ(GetFocus(), from);
+    Press(row.keys);
+    Pump(60);  // what the keys posted
+    ASSERT_TRUE(IsWindow(w.hwnd()));
+    EXPECT_TRUE(IsWindowVisible(w.hwnd()));
+    EXPECT_EQ(StateOf(w), before);
+    EXPECT_EQ(GetFocus(), row.to ? row.to(w) : from);
+    EXPECT_EQ(w.pcUso->ActivePageIndex(), row.page);
+    EXPECT_TRUE(answerer.Seen().empty());
+    EXPECT_TRUE(errors_.empty());
+  }
 }
 
 TEST_F(FormAidsTest, GlowAroundTheFocusedEditNeverTakesTheFocus) {

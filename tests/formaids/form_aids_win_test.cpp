@@ -211,6 +211,64 @@ TEST_F(FormAidsTest, EnterAndAltArrowsFollowTheSettings) {
   EXPECT_FALSE(keys.KeyPress(*form_, 13));
 }
 
+// Types the keys through the system's input (down in order, up in reverse)
+// and handles what arrives as the program's message loop does.
+void Type(widgets::Window& form, const std::vector<WORD>& keys) {
+  std::vector<INPUT> inputs;
+  auto key = [](WORD code, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = flags;
+    return input;
+  };
+  for (WORD code : keys) inputs.push_back(key(code, 0));
+  for (auto code = keys.rbegin(); code != keys.rend(); ++code) inputs.push_back(key(*code, KEYEVENTF_KEYUP));
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  kwz::testing::PumpUntil(
+      [&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) widgets::ProcessMessage(form.hwnd(), msg);
+        return false;
+      },
+      60);
+}
+
+TEST_F(FormAidsTest, AWritableMemoInAPanelKeepsEnterAndGivesUpTabAndEscape) {
+  TKeysOnForm keys(form_.get());
+  keys.SetEnterAsTab(true);
+  Focus(*memo_);
+  Type(*form_, {VK_RETURN});
+  EXPECT_EQ(GetFocus(), memo_->hwnd());
+  EXPECT_EQ(memo_->Lines(), (std::vector<std::string>{"", ""}));  // a line break
+
+  // Escape: the memo asks its parent to close; the panel stays, and so do
+  // the memo and the focus.
+  Type(*form_, {VK_ESCAPE});
+  ASSERT_TRUE(IsWindow(panel_->hwnd()));
+  ASSERT_TRUE(IsWindow(memo_->hwnd()));
+  EXPECT_EQ(GetFocus(), memo_->hwnd());
+
+  Type(*form_, {VK_TAB});
+  EXPECT_EQ(GetFocus(), button_->hwnd());
+  Focus(*memo_);
+  Type(*form_, {VK_SHIFT, VK_TAB});
+  EXPECT_EQ(GetFocus(), edit_->hwnd());
+  EXPECT_EQ(memo_->Lines(), (std::vector<std::string>{"", ""}));  // no tab typed in it
+}
+
+TEST_F(FormAidsTest, ChildWindowsIgnoreCloseRequests) {
+  SendMessageW(panel_->hwnd(), WM_CLOSE, 0, 0);
+  SendMessageW(panel_->hwnd(), WM_COMMAND, IDCANCEL, 0);
+  SendMessageW(panel_->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  PumpMessages(20);
+  EXPECT_TRUE(IsWindow(panel_->hwnd()));
+  EXPECT_TRUE(IsWindow(memo_->hwnd()));
+  SendMessageW(form_->hwnd(), WM_CLOSE, 0, 0);  // the window's own
+  EXPECT_EQ(form_->hwnd(), nullptr);
+}
+
 TEST_F(FormAidsTest, HelperSettingsAndRanges) {
   TPFocusHelper helper(form_.get());
   EXPECT_EQ(helper.Color(), 0xFDD397u);

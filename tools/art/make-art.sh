@@ -15,9 +15,41 @@ green='rgb(46,150,60)'
 red='rgb(200,40,40)'
 font=DejaVu-Sans-Bold
 
-pic() {  # name, then ImageMagick drawing arguments for a 22x22 picture
+# name, width, height, then ImageMagick drawing arguments for a picture of
+# that size. It is drawn at 100, 150 and 200 % (name.png, name@150.png,
+# name@200.png): the drawing is scaled (coordinates and strokes through the
+# affine setting, the text's point size and offsets here), not the finished
+# picture, so each size is sharp.
+art() {
+  local name=$1 width=$2 height=$3; shift 3
+  local scale factor arg args next file
+  for scale in 100 150 200; do
+    factor=$(awk "BEGIN { print $scale / 100 }")
+    args=()
+    next=
+    for arg in "$@"; do
+      case $next in
+        points) arg=$(awk "BEGIN { print $arg * $factor }") ;;
+        offset) arg=$(echo "$arg" | awk -F+ -v f="$factor" '{ printf "+%g+%g", $2 * f, $3 * f }') ;;
+      esac
+      case $arg in
+        -pointsize) next=points ;;
+        -annotate) next=offset ;;
+        *) next= ;;
+      esac
+      args+=("$arg")
+    done
+    file=$name.png
+    [ "$scale" != 100 ] && file=$name@$scale.png
+    convert -size "$((width * scale / 100))x$((height * scale / 100))" xc:none -affine "$factor,0,0,$factor,0,0" \
+      "${args[@]}" -strip "PNG32:$out/$file"
+  done
+}
+
+# name, then drawing arguments for a 22x22 picture of the tabs and buttons.
+pic() {
   local name=$1; shift
-  convert -size 22x22 xc:none "$@" -strip "PNG32:$out/$name.png"
+  art "$name" 22 22 "$@"
 }
 
 # A sheet of paper with a folded corner, the base of several pictures.
@@ -55,7 +87,7 @@ pic link_add "${shortcut[@]}" "${plus[@]}"
 pic link_remove "${shortcut[@]}" "${minus[@]}"
 
 # The product picture of the logo page: a signed sheet beside the name.
-convert -size 300x130 xc:none \
+art logo_product 300 130 \
   -fill 'rgb(230,238,248)' -stroke "$blue" -strokewidth 2 -draw "path 'M 20,12 L 72,12 L 92,32 L 92,118 L 20,118 Z'" \
   -fill 'rgb(190,210,235)' -draw "path 'M 72,12 L 72,32 L 92,32 Z'" \
   -stroke 'rgb(150,170,200)' -strokewidth 3 -draw "line 32,48 80,48" -draw "line 32,60 80,60" -draw "line 32,72 66,72" \
@@ -63,15 +95,13 @@ convert -size 300x130 xc:none \
   -fill none -stroke white -strokewidth 5 -draw "polyline 68,98 75,106 89,89" \
   -stroke none -fill "$blue" -font "$font" -pointsize 58 -annotate +112+78 "Kwz" \
   -fill "$link" -font DejaVu-Sans -pointsize 13 -annotate +114+102 "Firmador y verificador" \
-  -annotate +114+120 "según AEAT" \
-  -strip "PNG32:$out/logo_product.png"
+  -annotate +114+120 "según AEAT"
 
 # The maker's word mark.
-convert -size 220x56 xc:none \
+art logo_maker 220 56 \
   -fill "$blue" -stroke none -draw "roundrectangle 4,6 48,50 8,8" \
   -fill white -draw "polygon 14,16 38,16 38,21 22,40 38,40 38,45 14,45 14,40 30,21 14,21" \
-  -fill "$blue" -font "$font" -pointsize 30 -annotate +56+39 "Zentrava" \
-  -strip "PNG32:$out/logo_maker.png"
+  -fill "$blue" -font "$font" -pointsize 30 -annotate +56+39 "Zentrava"
 
 # The window icon: a blue sheet with a green seal, at three sizes.
 for size in 16 32 48; do
