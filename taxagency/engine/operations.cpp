@@ -4,6 +4,7 @@
 #include <wincrypt.h>
 
 #include <algorithm>
+#include <future>
 #include <new>
 #include <optional>
 #include <string>
@@ -315,6 +316,12 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
       [&](ByteView buffer) { sha.WaitIfWithin(buffer); }, chunk);
   content.Flush();
   input.Close();
+  // The document goes to disk while the signers are checked (the chain
+  // engine may still be reading the trusted roots, a revocation list may be
+  // on its way): neither waits for the other. Nothing touches the output
+  // until the flush is over; should a check fail, the flush is waited for
+  // as this goes out of scope, before the output is removed.
+  std::future<void> outputOnDisk = std::async(std::launch::async, [&output] { output.Flush(); });
   const Sha256Digest contentDigest = sha.Final();
 
   ScopedCertStore carried(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
@@ -353,7 +360,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
       context.signerDetails->push_back(std::move(details));
     }
   }
-  output.Flush();
+  outputOnDisk.get();  // throws the flush's failure
   meter.StopIfCancelled();
   // The document came with the signed file: it is marked as that was.
   if (std::optional<Bytes> mark = ReadZoneMark(signedFile)) output.CarryZoneMark(std::move(*mark));
