@@ -107,6 +107,8 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   PCCERT_CONTEXT cert = signer.certificate.get();
 
   InputFile input(source);
+  // A name missing from its folder's listing is not the source, which exists.
+  if (!knownAbsent) input.CheckNotDestination(destination);
   ProgressMeter meter(context, input.size());
   SYSTEMTIME now{};
   GetSystemTime(&now);
@@ -278,6 +280,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
     CheckDestination(destination, context);
   });
   const bool knownAbsent = CheckDestination(destination, context);
+  if (!knownAbsent) input.CheckNotDestination(destination);
   ProgressMeter meter(context, input.size());
   ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr,
                              knownAbsent);

@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "runtime/file_identity.h"
 #include "runtime/win_paths.h"
 #include "taxagency/engine/system_error_text.h"
 #include "taxagency/format/byte_source.h"
@@ -44,22 +45,76 @@ std::wstring TemporaryName(int attempt) {
   return std::wstring(kPrefix) + digits + kSuffix;
 }
 
-// Deletes the temporary files of earlier runs in `folder`. One that a
-// running operation holds open cannot be deleted (it is shared with nobody)
-// and stays.
+bool SetDeleteOnClose(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// The mark a temporary file of ours carries from its creation: a named
+// stream with this text. Without it, a file is nobody's to delete.
+constexpr wchar_t kMarkStream[] = L":kwz-temporary";
+constexpr char kMarkText[] = "Kwz: fichero temporal de una firma o verificacion en curso";
+// A temporary file of ours untouched for this long belongs to a run that
+// has ended (a run writes its file without long pauses).
+constexpr uint64_t kStaleAge = 15ull * 60 * 10'000'000;  // in 100 ns units
+
+// Whether the file system of the open `file` keeps named streams (some,
+// and Wine's, take "name:stream" for another file's name).
+bool KeepsNamedStreams(HANDLE file) {
+  DWORD flags = 0;
+  return GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FILE_NAMED_STREAMS);
+}
+
+// Marks the just-created `file` (named `path`) as ours; where the file
+// system cannot, it carries no mark, and no later run will delete it.
+bool MarkAsOurs(HANDLE file, const std::wstring& path) {
+  if (!KeepsNamedStreams(file)) return false;
+  const ScopedFile mark(CreateFileW((path + kMarkStream).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return mark && WriteFile(mark.get(), kMarkText, sizeof kMarkText - 1, &written, nullptr);
+}
+
+bool CarriesOurMark(const std::wstring& path) {
+  const ScopedFile mark(CreateFileW((path + kMarkStream).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+  if (!mark) return false;
+  char text[sizeof kMarkText] = {};
+  DWORD got = 0;
+  return ReadFile(mark.get(), text, sizeof text, &got, nullptr) && got == sizeof kMarkText - 1 &&
+         std::memcmp(text, kMarkText, got) == 0;
+}
+
+uint64_t Ticks(const FILETIME& time) {
+  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Deletes the temporary files that earlier runs abandoned in `folder`: only
+// those provably ours (our naming and our mark), untouched for kStaleAge,
+// and held open by nobody (a running operation shares its file with
+// nobody, and a file open anywhere cannot be opened unshared).
 void RemoveStaleTemporaries(const std::wstring& folder) {
-  for (const wchar_t* pattern : {L"\\~kwz*.tmp", L"\\kwz*.tmp"}) {
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileExW(LongPathForm(folder + pattern).c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) continue;
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryFileName(found.cFileName)) {
-        DeleteFileW(LongPathForm(folder + L"\\" + found.cFileName).c_str());
-      }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
+  const ScopedFile folderHandle(CreateFileW(LongPathForm(folder).c_str(), 0,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folderHandle || !KeepsNamedStreams(folderHandle.get())) return;  // nothing can carry our mark
+  FILETIME nowTime{};
+  GetSystemTimeAsFileTime(&nowTime);
+  const uint64_t now = Ticks(nowTime);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileExW(LongPathForm(folder + L"\\~kwz*.tmp").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryFileName(found.cFileName)) continue;
+    if (now < Ticks(found.ftLastWriteTime) + kStaleAge) continue;
+    const std::wstring path = LongPathForm(folder + L"\\" + found.cFileName);
+    if (!CarriesOurMark(path)) continue;
+    const ScopedFile stale(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (stale) SetDeleteOnClose(stale.get(), true);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 // Clears the hidden attribute of an open file; false when that fails.
@@ -101,11 +156,6 @@ bool RenameOpenFile(HANDLE file, const std::wstring& nativeTarget, bool replace)
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(info->FileName, nativeTarget.data(), nameBytes);
   return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
-}
-
-bool SetDeleteOnClose(HANDLE file, bool remove) {
-  FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
-  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // `text` in upper case, as names are compared without regard to case.
@@ -177,19 +227,39 @@ void DestinationListing::Add(const std::wstring& destination) {
 
 bool IsTemporaryFileName(std::wstring_view name) {
   const std::wstring_view suffix(kSuffix);
-  if (name.size() <= suffix.size() || !EqualNoCase(name.substr(name.size() - suffix.size()), suffix)) return false;
-  name.remove_suffix(suffix.size());
-  if (name.size() == 4 + 16 && EqualNoCase(name.substr(0, 4), kPrefix)) return HexDigits(name.substr(4));
-  return name.size() >= 3 + 1 && name.size() <= 3 + 4 && EqualNoCase(name.substr(0, 3), L"kwz") &&
-         HexDigits(name.substr(3));
+  if (name.size() != 4 + 16 + suffix.size()) return false;
+  return EqualNoCase(name.substr(0, 4), kPrefix) && HexDigits(name.substr(4, 16)) &&
+         EqualNoCase(name.substr(4 + 16), suffix);
+}
+
+bool IsReservedDeviceName(std::wstring_view path) {
+  const size_t slash = path.find_last_of(L"\\/:");
+  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+  // The system takes "aux.txt" and "NUL  " for the device as well.
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (EqualNoCase(name, device)) return true;
+  }
+  return name.size() == 4 && (EqualNoCase(name.substr(0, 3), L"COM") || EqualNoCase(name.substr(0, 3), L"LPT")) &&
+         name[3] >= L'1' && name[3] <= L'9';
 }
 
 void CheckDestinationPath(const std::wstring& path) {
   if (path.empty()) throw EngineError(Status::kDestinationMissingName);
+  const auto refuse = [&](const wchar_t* why) {
+    throw EngineError(Status::kDestinationUnwritable, L"\"" + path + L"\": " + why);
+  };
+  if (IsReservedDeviceName(path)) refuse(L"es un nombre reservado de Windows para un dispositivo, no un fichero");
   const DWORD attributes = GetFileAttributesW(LongPathForm(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
-    throw EngineError(Status::kDestinationUnwritable, L"\"" + path + L"\"");
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) refuse(L"la carpeta no existe");
+    if (error == ERROR_FILENAME_EXCED_RANGE) refuse(L"el nombre es demasiado largo");
+    return;
   }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) refuse(L"es una carpeta, no un fichero");
+  if (attributes & FILE_ATTRIBUTE_READONLY) refuse(L"es de solo lectura");
 }
 
 ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders,
@@ -208,14 +278,21 @@ ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::s
     if (!file_ && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   if (!file_) Unwritable(destination_, GetLastError());
+  identity_ = IdentityOf(file_.get());
   deleteOnClose_ = SetDeleteOnClose(file_.get(), true);
+  // Left behind should the process die: a later run may then remove it.
+  if (!deleteOnClose_) marked_ = MarkAsOurs(file_.get(), temporary_);
 }
 
 ReplacingOutputFile::~ReplacingOutputFile() {
   if (committed_) return;
   const bool removedByClose = file_ && deleteOnClose_;
   file_.reset();
-  if (!removedByClose) DeleteFileW(temporary_.c_str());
+  if (removedByClose || !identity_) return;
+  // By its name, once closed: only while the name still leads to our file
+  // (never to another's that has taken the name since).
+  const ScopedFile again(CreateFileW(temporary_.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (again && IdentityOf(again.get()) == identity_) SetDeleteOnClose(again.get(), true);
 }
 
 void ReplacingOutputFile::Fail() {
@@ -245,6 +322,8 @@ void ReplacingOutputFile::Commit() {
   Flush();
   if (deleteOnClose_ && !SetDeleteOnClose(file_.get(), false)) Fail();
   deleteOnClose_ = false;
+  // The document takes the destination's place without our mark.
+  if (marked_) DeleteFileW((temporary_ + kMarkStream).c_str());
   // Visible from here on; through the handle, which saves looking the name
   // up twice more (slow in a large folder under Wine).
   const bool shown = ShowFile(file_.get());

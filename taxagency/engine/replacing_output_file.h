@@ -5,8 +5,11 @@
 //
 // The temporary file is hidden, shared with nobody, and marked for deletion
 // from the start, so the system removes it if the process dies before the
-// commit. Where the file system cannot mark it, the next run removes the
-// temporary files of ours that nobody holds open.
+// commit. Where the file system cannot mark it for deletion, a later run
+// removes it, and only it: a file of our naming that carries the mark (a
+// named stream) written when it was created, that nobody holds open, and
+// that nobody has written for a quarter of an hour. A file system without
+// named streams carries no mark: such files are left alone.
 
 #include <windows.h>
 
@@ -16,17 +19,25 @@
 #include <span>
 #include <string>
 
+#include "runtime/file_identity.h"
 #include "runtime/scoped_win.h"
 
 namespace kwz::taxagency {
 
 // Throws EngineError: kDestinationMissingName for an empty name,
-// kDestinationUnwritable when it names a folder or a read-only file.
+// kDestinationUnwritable, with the reason in the detail, when it names a
+// folder, a read-only file or a device (CON, NUL, COM1, "aux.txt"...), or
+// when its folder does not exist.
 void CheckDestinationPath(const std::wstring& path);
 
-// True for the names of the temporary files this component makes
-// ("~kwz" and 16 hexadecimal digits, ".tmp") and made in the past ("kwz"
-// and up to 4 hexadecimal digits, ".tmp"), whatever the case.
+// True when the last name of `path` is one the system takes for a device
+// whatever the folder: CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any
+// extension and trailing spaces.
+bool IsReservedDeviceName(std::wstring_view path);
+
+// True for the names of the temporary files this component makes: "~kwz",
+// 16 hexadecimal digits and ".tmp", whatever the case. The name alone does
+// not make a file ours to delete (see above).
 bool IsTemporaryFileName(std::wstring_view name);
 
 // The names a batch has seen in its destination folders: those each folder
@@ -97,6 +108,8 @@ class ReplacingOutputFile {
   bool flushed_ = false;  // on disk, nothing written since
   bool committed_ = false;
   bool knownAbsent_ = false;
+  bool marked_ = false;  // carries our mark (when it could not be marked for deletion)
+  std::optional<FileIdentity> identity_;  // of the temporary file, as created
 };
 
 }  // namespace kwz::taxagency

@@ -169,27 +169,34 @@ TEST_F(EngineTest, SeveralCertificatesForOneCifNif) {
   }
 }
 
-// The temporary file while an output is written, and after.
+// The temporary file while an output is written, and after. Files of the
+// user's that look like ours, old and closed, are never deleted: only a
+// file of our naming that carries our mark from its creation may be (and
+// Wine's file system, without named streams, keeps no mark at all).
 TEST_F(EngineTest, OutputIsHiddenUnsharedAndGoneUnlessCommitted) {
   struct Leftover {
     const wchar_t* name;
-    bool ours;
+    bool ourNaming;
   };
   const Leftover leftovers[] = {
-      {L"~kwz0123456789abcdef.tmp", true}, {L"~KWZ0123456789ABCDEF.TMP", true}, {L"kwz1A2B.tmp", true},
-      {L"kwzF.tmp", true},                 {L"~kwz0123.tmp", false},            {L"kwz-notas.tmp", false},
-      {L"kwz12345.tmp", false},            {L"~kwz0123456789abcdef.txt", false}, {L"mi kwz1A2B.tmp", false},
+      {L"~kwz0123456789abcdef.tmp", true}, {L"~KWZFEDCBA9876543210.TMP", true}, {L"kwz2024.tmp", false},
+      {L"KWZCAFE.TMP", false},             {L"kwzFFFF.tmp", false},             {L"kwzF.tmp", false},
+      {L"~kwz0123.tmp", false},            {L"kwz-notas.tmp", false},           {L"~kwz0123456789abcdef.txt", false},
+      {L"mi kwz1A2B.tmp", false},          {L"~kwz0123456789abcdeg.tmp", false},
   };
   for (const Leftover& l : leftovers) {
     SCOPED_TRACE(Narrow(l.name));
-    EXPECT_EQ(IsTemporaryFileName(l.name), l.ours);
+    EXPECT_EQ(IsTemporaryFileName(l.name), l.ourNaming);
     Write(Path(l.name), "stale");
+    // Written in 2020, closed since.
+    ScopedFile file(CreateFileW(Path(l.name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    SYSTEMTIME when{2020, 3, 0, 2, 10, 0, 0, 0};
+    FILETIME old{};
+    ASSERT_TRUE(file && SystemTimeToFileTime(&when, &old) && SetFileTime(file.get(), &old, &old, &old));
   }
   Write(Path(L"dest.bin"), "old");
   std::vector<fs::path> kept{L"dest.bin"};
-  for (const Leftover& l : leftovers) {
-    if (!l.ours) kept.push_back(l.name);
-  }
+  for (const Leftover& l : leftovers) kept.push_back(l.name);
   std::sort(kept.begin(), kept.end());
 
   const auto temporaries = [&] {
@@ -203,7 +210,7 @@ TEST_F(EngineTest, OutputIsHiddenUnsharedAndGoneUnlessCommitted) {
     ReplacingOutputFile output(Path(L"dest.bin"));
     output.Write(std::string_view("new"));
     const std::vector<fs::path> during = temporaries();
-    ASSERT_EQ(during.size(), 1u) << "the stale ones of ours are gone, the new one is there";
+    ASSERT_EQ(during.size(), 1u) << "the user's files are all there, and the new one";
     EXPECT_TRUE(IsTemporaryFileName(during[0].wstring()));
     EXPECT_TRUE(GetFileAttributesW(Path(during[0].c_str()).c_str()) & FILE_ATTRIBUTE_HIDDEN);
     ScopedFile other(CreateFileW(Path(during[0].c_str()).c_str(), GENERIC_READ,
