@@ -39,4 +39,9 @@ bool IsExistingFile(std::wstring_view path);
 // text meant for people, and for the places that take only plain names.
 std::wstring PlainPathForm(std::wstring_view path);
 
+// True when the last name of `path` is one the system takes for a device
+// whatever the folder: CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$,
+// CONOUT$, with any extension and trailing spaces ("aux.txt", "NUL ").
+bool IsReservedDeviceName(std::wstring_view path);
+
 }  // namespace kwz

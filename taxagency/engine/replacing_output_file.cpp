@@ -232,19 +232,6 @@ bool IsTemporaryFileName(std::wstring_view name) {
          EqualNoCase(name.substr(4 + 16), suffix);
 }
 
-bool IsReservedDeviceName(std::wstring_view path) {
-  const size_t slash = path.find_last_of(L"\\/:");
-  std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-  // The system takes "aux.txt" and "NUL  " for the device as well.
-  name = name.substr(0, name.find(L'.'));
-  while (!name.empty() && name.back() == L' ') name.remove_suffix(1);
-  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
-    if (EqualNoCase(name, device)) return true;
-  }
-  return name.size() == 4 && (EqualNoCase(name.substr(0, 3), L"COM") || EqualNoCase(name.substr(0, 3), L"LPT")) &&
-         name[3] >= L'1' && name[3] <= L'9';
-}
-
 void CheckDestinationPath(const std::wstring& path) {
   if (path.empty()) throw EngineError(Status::kDestinationMissingName);
   const auto refuse = [&](const wchar_t* why) {

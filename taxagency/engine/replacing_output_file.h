@@ -30,10 +30,6 @@ namespace kwz::taxagency {
 // when its folder does not exist.
 void CheckDestinationPath(const std::wstring& path);
 
-// True when the last name of `path` is one the system takes for a device
-// whatever the folder: CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any
-// extension and trailing spaces.
-bool IsReservedDeviceName(std::wstring_view path);
 
 // True for the names of the temporary files this component makes: "~kwz",
 // 16 hexadecimal digits and ".tmp", whatever the case. The name alone does

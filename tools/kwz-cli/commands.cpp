@@ -17,6 +17,7 @@
 #include "tools/kwz-cli/batch_run.h"
 #include "tools/kwz-cli/concat.h"
 #include "tools/kwz-cli/console_text.h"
+#include "tools/kwz-cli/file_outcome.h"
 
 namespace kwz::cli {
 
@@ -111,7 +112,9 @@ int CallComponent(Operation operation) {
   }
   try {
     const signing::ComponentResult result = operation(*component);
-    PrintOut(Concat({result.StatusCode, kNewLine, result.Detail, kNewLine}));
+    // Two lines whatever the detail holds (a certificate's name may carry
+    // line ends).
+    PrintOut(Concat({OneLine(result.StatusCode), kNewLine, OneLine(result.Detail), kNewLine}));
     return result.Succeeded() ? kExitSuccess : kExitFailure;
   } catch (const signing::EComponentError& e) {
     PrintError(Concat({"Error en la llamada al objeto AEAT: ", e.Message(), kNewLine}));
