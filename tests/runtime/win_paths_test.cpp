@@ -71,5 +71,20 @@ TEST(WinPathsTest, PlainFormDropsTheExtendedPrefix) {
   EXPECT_EQ(PlainPathForm(LongPathForm(unc)), unc);
 }
 
+TEST(WinPathsTest, ReservedDeviceNamesWhateverTheFolderAndExtension) {
+  const struct {
+    const wchar_t* path;
+    bool device;
+  } cases[] = {
+      {L"CON", true},          {L"C:\\x\\nul", true},  {L"com1", true},  {L"LPT9.txt", true},  {L"aux.txt", true},
+      {L"x/NUL  .kwz", true},  {L"CONOUT$", true},    {L"CONSOLA", false}, {L"com0", false},   {L"COM10", false},
+      {L"nul_.txt", false},    {L"C:\\x\\con\\a", false}, {L"factura.pdf", false}, {L"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
+    EXPECT_EQ(IsReservedDeviceName(c.path), c.device);
+  }
+}
+
 }  // namespace
 }  // namespace kwz
