@@ -18,9 +18,19 @@ namespace {
 constexpr wchar_t kPrefix[] = L"~kwz";
 constexpr wchar_t kSuffix[] = L".tmp";
 constexpr int kNameAttempts = 16;
+constexpr size_t kMaxNameLength = 255;  // UTF-16 units in one name, as NTFS keeps them
+
+// `path` as a message shows it: a name of thousands of characters by its
+// beginning and its end.
+std::wstring Shown(const std::wstring& path) {
+  constexpr size_t kHead = 80;
+  constexpr size_t kTail = 60;
+  if (path.size() <= kHead + kTail + 20) return path;
+  return path.substr(0, kHead) + L"\u2026" + path.substr(path.size() - kTail);
+}
 
 [[noreturn]] void Unwritable(const std::wstring& path, DWORD error) {
-  throw EngineError(Status::kDestinationUnwritable, L"\"" + path + L"\": " + SystemErrorText(error));
+  throw EngineError(Status::kDestinationUnwritable, L"\"" + Shown(path) + L"\": " + SystemErrorText(error));
 }
 
 bool HexDigits(std::wstring_view text) {
@@ -232,26 +242,43 @@ bool IsTemporaryFileName(std::wstring_view name) {
          EqualNoCase(name.substr(4 + 16), suffix);
 }
 
+namespace {
+
+[[noreturn]] void Refuse(const std::wstring& path, const wchar_t* why) {
+  throw EngineError(Status::kDestinationUnwritable, L"\"" + Shown(path) + L"\": " + why);
+}
+
+// What the name alone tells: a device, or a last name longer than any file
+// system keeps (which some systems report as a name not found).
+void CheckDestinationName(const std::wstring& path) {
+  if (IsReservedDeviceName(path)) Refuse(path, L"es un nombre reservado de Windows para un dispositivo, no un fichero");
+  const size_t slash = path.find_last_of(L"\\/");
+  const size_t nameLength = slash == std::wstring::npos ? path.size() : path.size() - slash - 1;
+  if (nameLength > kMaxNameLength) Refuse(path, L"el nombre es demasiado largo (más de 255 caracteres)");
+}
+
+}  // namespace
+
 void CheckDestinationPath(const std::wstring& path) {
   if (path.empty()) throw EngineError(Status::kDestinationMissingName);
-  const auto refuse = [&](const wchar_t* why) {
-    throw EngineError(Status::kDestinationUnwritable, L"\"" + path + L"\": " + why);
-  };
-  if (IsReservedDeviceName(path)) refuse(L"es un nombre reservado de Windows para un dispositivo, no un fichero");
+  CheckDestinationName(path);
   const DWORD attributes = GetFileAttributesW(LongPathForm(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    if (error == ERROR_PATH_NOT_FOUND) refuse(L"la carpeta no existe");
-    if (error == ERROR_FILENAME_EXCED_RANGE) refuse(L"el nombre es demasiado largo");
+    if (error == ERROR_PATH_NOT_FOUND) Refuse(path, L"la carpeta no existe");
+    if (error == ERROR_FILENAME_EXCED_RANGE) Refuse(path, L"el nombre es demasiado largo");
+    if (error == ERROR_INVALID_NAME) Refuse(path, L"el nombre no es válido para un fichero");
     return;
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) refuse(L"es una carpeta, no un fichero");
-  if (attributes & FILE_ATTRIBUTE_READONLY) refuse(L"es de solo lectura");
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Refuse(path, L"es una carpeta, no un fichero");
+  if (attributes & FILE_ATTRIBUTE_READONLY) Refuse(path, L"es de solo lectura");
 }
 
 ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders,
                                          bool knownAbsent)
     : destination_(destination), knownAbsent_(knownAbsent) {
+  // Also for a name its folder's listing did not hold (no look-up made).
+  CheckDestinationName(destination);
   const std::wstring full = FullPathOf(destination);
   target_ = LongPathForm(full);
   ntTarget_ = NativePathOf(full);

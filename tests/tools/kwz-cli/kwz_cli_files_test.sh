@@ -135,6 +135,11 @@ COM1|COM1|reservado de Windows para un dispositivo
 aux.txt|aux.txt|reservado de Windows para un dispositivo
 in a folder that does not exist|no-existe\x|la carpeta no existe
 CASES
+long=$(printf 'n%.0s' $(seq 300))
+run verificar 'c\sx' "$long"
+check "destination with a name too long: 05" test "$(codes | cut -d' ' -f1)" = 05
+check "destination with a name too long: says so" has out "demasiado largo"
+check "destination with a name too long: shown shortened" eval '[ "$(sed -n 2p out | wc -c)" -lt 600 ] && has out "…"'
 echo x >nul.kwz
 run verificar --quiet "\\\\?\\$W\\nul.kwz"
 check "batch, destination NUL: 05 with its own message" has out "reserva para un dispositivo"
