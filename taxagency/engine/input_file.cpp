@@ -30,7 +30,7 @@ InputFile::InputFile(const std::wstring& path, const std::function<void()>& befo
 
 void InputFile::CheckNotDestination(const std::wstring& destination) const {
   const std::optional<FileIdentity> target = IdentityOfPath(destination);
-  if (target && target == IdentityOf(file_.get())) {
+  if (target && target == identity()) {
     throw EngineError(Status::kDestinationUnwritable, L"\"" + destination + L"\": es el propio fichero de origen");
   }
 }

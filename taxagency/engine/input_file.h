@@ -32,6 +32,9 @@ class InputFile : public ByteSource {
   // this file, under whatever spelling: writing it would destroy the input.
   // Call while the file is open.
   void CheckNotDestination(const std::wstring& destination) const;
+  // The file's identity; nullopt once closed, or when the system cannot
+  // tell.
+  std::optional<FileIdentity> identity() const { return file_ ? IdentityOf(file_.get()) : std::nullopt; }
 
  private:
   ScopedFile file_;

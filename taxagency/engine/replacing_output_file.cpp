@@ -348,6 +348,9 @@ void ReplacingOutputFile::Commit() {
     // it would have been before the work, and replaced.
     knownAbsent_ = false;
     CheckDestinationPath(destination_);
+    if (source_ && IdentityOfPath(destination_) == source_) {
+      Refuse(destination_, L"es el propio fichero de origen");
+    }
     renamed = RenameOpenFile(file_.get(), ntTarget_, true);
   }
   if (renamed) {

@@ -78,6 +78,10 @@ class ReplacingOutputFile {
   // Deletes the temporary file unless Commit succeeded.
   ~ReplacingOutputFile();
 
+  // The file the operation reads: should the destination, known absent,
+  // turn out at Commit to exist, it is not replaced if it is this file.
+  void KeepApartFrom(std::optional<FileIdentity> source) { source_ = source; }
+
   // Throws kDestinationUnwritable (a full disk, say).
   void Write(std::span<const uint8_t> data);
   void Write(std::span<const char> text) {
@@ -106,6 +110,7 @@ class ReplacingOutputFile {
   bool knownAbsent_ = false;
   bool marked_ = false;  // carries our mark (when it could not be marked for deletion)
   std::optional<FileIdentity> identity_;  // of the temporary file, as created
+  std::optional<FileIdentity> source_;
 };
 
 }  // namespace kwz::taxagency

@@ -230,7 +230,16 @@ TEST_F(EngineTest, ABatchHeedsDestinationsThatAppearDuringIt) {
   SetFileAttributesW(Path(L"readonly.out").c_str(), FILE_ATTRIBUTE_READONLY);
   fs::create_directories(Path(L"folder.out"));
   Write(Path(L"plain.out"), "old");
+  // A signed file that appears now, verified onto itself under another case.
+  fs::copy_file(good, Path(L"new.out"));
+  const std::string newBytes = Read(Path(L"new.out"));
   const std::vector<fs::path> before = Files();
+  {
+    const std::wstring answer = Verifica(Path(L"new.out"), Path(L"NEW.OUT"), context);
+    EXPECT_EQ(Code(answer), "05") << Narrow(answer);
+    EXPECT_EQ(Read(Path(L"new.out")), newBytes);
+    EXPECT_EQ(Files(), before) << "nothing left behind";
+  }
   for (const wchar_t* name : {L"readonly.out", L"READONLY.OUT", L"folder.out"}) {
     SCOPED_TRACE(Narrow(name));
     const std::wstring answer = Verifica(good, Path(name), context);
