@@ -216,23 +216,57 @@ Placement PlacementOf(const std::wstring& destination) {
 
 }  // namespace
 
+std::shared_ptr<DestinationListing> DestinationListing::Shared() {
+  static SlimMutex mutex;
+  static std::weak_ptr<DestinationListing> current;
+  const std::lock_guard lock(mutex);
+  std::shared_ptr<DestinationListing> listing = current.lock();
+  if (!listing) {
+    listing = std::make_shared<DestinationListing>();
+    current = listing;
+  }
+  return listing;
+}
+
+DestinationListing::Names& DestinationListing::Keep(const std::wstring& folderKey, Names names) {
+  const size_t count = names ? names->size() : 0;
+  if (folders_.size() >= kMaxFolders || totalNames_ + count > kMaxTotalNames) {
+    folders_.clear();
+    totalNames_ = 0;
+  }
+  totalNames_ += count;
+  return folders_.emplace(folderKey, std::move(names)).first->second;
+}
+
 bool DestinationListing::KnownAbsent(const std::wstring& destination) {
   const Placement where = PlacementOf(destination);
   if (where.nameKey.empty() || where.nameKey == L"." || where.nameKey == L"..") return false;
-  auto entry = folders_.find(where.folderKey);
-  if (entry == folders_.end()) {
-    if (folders_.size() >= kMaxFolders) folders_.clear();
-    entry = folders_.emplace(where.folderKey, ListFolder(where.folder)).first;
+  {
+    const std::lock_guard lock(mutex_);
+    const auto entry = folders_.find(where.folderKey);
+    if (entry != folders_.end()) return entry->second && !entry->second->contains(where.nameKey);
   }
-  return entry->second && !entry->second->contains(where.nameKey);
+  // Listed without holding the others up; should two list one folder at
+  // once, the first listing kept serves both.
+  Names listed = ListFolder(where.folder);
+  const std::lock_guard lock(mutex_);
+  auto entry = folders_.find(where.folderKey);
+  Names& names = entry != folders_.end() ? entry->second : Keep(where.folderKey, std::move(listed));
+  return names && !names->contains(where.nameKey);
 }
 
 void DestinationListing::Add(const std::wstring& destination) {
   const Placement where = PlacementOf(destination);
+  const std::lock_guard lock(mutex_);
   const auto entry = folders_.find(where.folderKey);
   if (entry == folders_.end() || !entry->second || where.nameKey.empty()) return;
-  entry->second->insert(where.nameKey);
-  if (entry->second->size() > kMaxNames) entry->second.reset();  // too many to keep: looked up name by name
+  if (!entry->second->insert(where.nameKey).second) return;
+  ++totalNames_;
+  if (entry->second->size() > kMaxNames || totalNames_ > kMaxTotalNames) {
+    // Too many to keep: this folder is looked up name by name from now on.
+    totalNames_ -= entry->second->size();
+    entry->second.reset();
+  }
 }
 
 bool IsTemporaryFileName(std::wstring_view name) {

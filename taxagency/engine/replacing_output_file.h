@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -21,6 +22,7 @@
 
 #include "runtime/file_identity.h"
 #include "runtime/scoped_win.h"
+#include "runtime/slim_sync.h"
 
 namespace kwz::taxagency {
 
@@ -42,13 +44,21 @@ bool IsTemporaryFileName(std::wstring_view name);
 // a name that does not exist costs a scan of the whole folder under Wine);
 // should it appear meanwhile, the rename that puts the output in its place
 // refuses to replace it, and the destination is then checked and replaced
-// as an existing one is.
+// as an existing one is. One listing serves every batch session of the
+// process (the workers of a batch, each with its own object, share it);
+// safe to use from several threads.
 class DestinationListing {
  public:
   // Bounds of what is kept: a folder with more names is looked up name by
-  // name, and past this many folders the listings start again.
+  // name, and past this many folders, or this many names in all, the
+  // listings start again.
   static constexpr size_t kMaxNames = 50000;
   static constexpr size_t kMaxFolders = 64;
+  static constexpr size_t kMaxTotalNames = 4 * kMaxNames;
+
+  // The process's listing, made when the first holder asks for it and gone
+  // with the last holder.
+  static std::shared_ptr<DestinationListing> Shared();
 
   // True when the folder of `destination` (a path of any form) was listed
   // and the name was not in it. Lists the folder on first use; a folder
@@ -58,8 +68,14 @@ class DestinationListing {
   void Add(const std::wstring& destination);
 
  private:
+  using Names = std::optional<std::set<std::wstring>>;
+  // Keeps `names` as the listing of `folderKey`, within the bounds.
+  Names& Keep(const std::wstring& folderKey, Names names);
+
+  SlimMutex mutex_;  // guards what follows
   // By folder (full path, upper case); nullopt when it cannot be listed.
-  std::map<std::wstring, std::optional<std::set<std::wstring>>> folders_;
+  std::map<std::wstring, Names> folders_;
+  size_t totalNames_ = 0;
 };
 
 class ReplacingOutputFile {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,26 @@ TEST_F(EngineTest, OutputIsHiddenUnsharedAndGoneUnlessCommitted) {
   EXPECT_EQ(Files(), kept);
   EXPECT_EQ(Read(Path(L"dest.bin")), "new");
   EXPECT_FALSE(GetFileAttributesW(Path(L"dest.bin").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// One listing of the destinations' folders for every batch session of the
+// process: what one worker lists or writes, the others know.
+TEST_F(EngineTest, DestinationListingIsSharedByTheSessionsOfTheProcess) {
+  std::shared_ptr<DestinationListing> one = DestinationListing::Shared();
+  std::shared_ptr<DestinationListing> two = DestinationListing::Shared();
+  EXPECT_EQ(one, two);
+  Write(Path(L"existing.out"), "x");
+  EXPECT_FALSE(one->KnownAbsent(Path(L"EXISTING.OUT")));
+  EXPECT_TRUE(one->KnownAbsent(Path(L"written.out")));
+  Write(Path(L"written.out"), "x");
+  EXPECT_TRUE(two->KnownAbsent(Path(L"written.out"))) << "listed once, by the first";
+  one->Add(Path(L"Written.out"));
+  EXPECT_FALSE(two->KnownAbsent(Path(L"written.out"))) << "what one writes, the other knows";
+  one.reset();
+  two.reset();
+  EXPECT_TRUE(DestinationListing::Shared()->KnownAbsent(Path(L"other.out")));
+  Write(Path(L"other.out"), "x");
+  EXPECT_FALSE(DestinationListing::Shared()->KnownAbsent(Path(L"other.out"))) << "gone with its last holder";
 }
 
 // The signer's public key comes from the signed file: only a well-formed
