@@ -92,4 +92,6 @@ bool IsReservedDeviceName(std::wstring_view path) {
          name[3] >= L'1' && name[3] <= L'9';
 }
 
+void RestrictLibrarySearch() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS); }
+
 }  // namespace kwz

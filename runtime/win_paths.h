@@ -44,4 +44,10 @@ std::wstring PlainPathForm(std::wstring_view path);
 // CONOUT$, with any extension and trailing spaces ("aux.txt", "NUL ").
 bool IsReservedDeviceName(std::wstring_view path);
 
+// The library search every program of Kwz uses, set once at its start:
+// libraries named without a folder come from the system's folders and the
+// program's own, never from the current folder or the PATH. The tax
+// agency's library is loaded by its full path.
+void RestrictLibrarySearch();
+
 }  // namespace kwz

@@ -139,7 +139,9 @@ std::wstring LibraryPath() {
 int CallRegistrationEntry(const char* entryName, std::string_view doneText, std::string_view failedText) {
   const std::wstring path = LibraryPath();
   const std::string library = Quoted(signing::kLibraryFileName);
-  const ScopedLibrary module(LoadLibraryExW(LongPathForm(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  // By its full path; what it needs, from its own folder or the system's.
+  const ScopedLibrary module(LoadLibraryExW(LongPathForm(path).c_str(), nullptr,
+                                            LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
   if (!module) {
     PrintError(Concat({failedText, library, kNewLine, "Error: no se puede cargar ", Quoted(WideToUtf8(path)), kNewLine}));
     return kExitUnavailable;
