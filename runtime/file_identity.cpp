@@ -51,25 +51,50 @@ std::optional<FileIdentity> IdentityOfPath(std::wstring_view path) {
   return IdentityOf(file.get());
 }
 
-FilePlace PlaceOf(std::wstring_view path) {
+namespace {
+
+// The folder part of the full path `full`, with a root's own slash ("C:\",
+// "\\?\C:\"); empty when there is no name after it.
+std::wstring FolderPart(const std::wstring& full, size_t slash) {
+  if (slash == std::wstring::npos || slash + 1 >= full.size()) return {};
+  std::wstring folder = full.substr(0, slash);
+  if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
+  if (folder.size() == 6 && folder[5] == L':' && (folder.starts_with(L"\\\\?\\") || folder.starts_with(L"\\\\.\\"))) {
+    folder += L'\\';
+  }
+  return folder;
+}
+
+// Where `path` leads, with `folderIdentity` telling a folder's identity.
+template <typename FolderIdentity>
+FilePlace Place(std::wstring_view path, bool withFile, FolderIdentity folderIdentity) {
   FilePlace result;
-  result.file = IdentityOfPath(path);
+  if (withFile) result.file = IdentityOfPath(path);
   const std::wstring full = FullPathOf(path);
   const size_t slash = full.find_last_of(L"\\/");
-  if (slash != std::wstring::npos && slash + 1 < full.size()) {
-    // "C:\" and "\\?\C:\" are folders of their own: the root keeps its slash.
-    std::wstring folder = full.substr(0, slash);
-    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
-    if (folder.size() == 6 && folder[5] == L':' && (folder.starts_with(L"\\\\?\\") || folder.starts_with(L"\\\\.\\"))) {
-      folder += L'\\';
-    }
-    if (const std::optional<FileIdentity> folderIdentity = IdentityOfPath(folder)) {
-      result.place = {*folderIdentity, UpperCase(full.substr(slash + 1))};
+  const std::wstring folder = FolderPart(full, slash);
+  if (!folder.empty()) {
+    if (const std::optional<FileIdentity> identity = folderIdentity(folder)) {
+      result.place = {*identity, UpperCase(full.substr(slash + 1))};
       return result;
     }
   }
   result.place = {FileIdentity{}, UpperCase(full)};
   return result;
+}
+
+}  // namespace
+
+FilePlace PlaceOf(std::wstring_view path) { return Place(path, true, IdentityOfPath); }
+
+FilePlace FilePlaceFinder::Find(std::wstring_view path, bool withFile) {
+  return Place(path, withFile, [&](const std::wstring& folder) {
+    const std::wstring key = UpperCase(folder);
+    const auto known = folders_.find(key);
+    if (known != folders_.end()) return known->second;
+    if (folders_.size() >= kMaxFolders) folders_.clear();
+    return folders_.emplace(key, IdentityOfPath(folder)).first->second;
+  });
 }
 
 bool SameFile(const FilePlace& a, const FilePlace& b) {

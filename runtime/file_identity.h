@@ -8,6 +8,7 @@
 
 #include <array>
 #include <compare>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -45,6 +46,20 @@ struct FilePlace {
 
 // Looks `path` up (a name of any form and length).
 FilePlace PlaceOf(std::wstring_view path);
+
+// PlaceOf for many names, most in a few folders: each folder is opened once
+// (the folders' identities are kept, up to kMaxFolders of them), and the
+// file itself only when asked (a look-up of a name that does not exist
+// costs a scan of its whole folder under Wine).
+class FilePlaceFinder {
+ public:
+  static constexpr size_t kMaxFolders = 1024;
+  // `withFile`: also the identity of the file, when it exists.
+  FilePlace Find(std::wstring_view path, bool withFile);
+
+ private:
+  std::map<std::wstring, std::optional<FileIdentity>> folders_;
+};
 
 // True when `a` and `b` designate one file: the same existing file, or the
 // same name in the same folder.

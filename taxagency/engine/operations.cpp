@@ -116,7 +116,7 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   const CmsSignedDataWriter layout(identity, input.size(), signingTime);
   ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr,
                              knownAbsent);
-  if (knownAbsent) output.KeepApartFrom(input.identity());
+  if (knownAbsent) output.KeepApartFrom(source);
 
   // One pass over the document: hash it and write it, Base64-encoded,
   // between the prefix and the tail whose lengths are already known.
@@ -285,7 +285,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   ProgressMeter meter(context, input.size());
   ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr,
                              knownAbsent);
-  if (knownAbsent) output.KeepApartFrom(input.identity());
+  if (knownAbsent) output.KeepApartFrom(signedFile);
   TrustCache* cache = context.session ? &context.session->trust() : nullptr;
   std::optional<ChainEnginePreparation> ownEngine;
   if (cache) {

@@ -168,106 +168,7 @@ bool RenameOpenFile(HANDLE file, const std::wstring& nativeTarget, bool replace)
   return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
 }
 
-// `text` in upper case, as names are compared without regard to case.
-std::wstring UpperCase(std::wstring_view text) {
-  std::wstring upper(text);
-  if (!upper.empty()) {
-    LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()), upper.data(),
-                 static_cast<int>(upper.size()));
-  }
-  return upper;
-}
-
-// The names in `folder`, in upper case; nullopt when it cannot be listed,
-// or holds more than DestinationListing::kMaxNames.
-std::optional<std::set<std::wstring>> ListFolder(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileExW(LongPathForm(folder + L"\\*").c_str(), FindExInfoBasic, &found,
-                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::set<std::wstring> names;
-  do {
-    names.insert(UpperCase(found.cFileName));
-  } while (names.size() <= DestinationListing::kMaxNames && FindNextFileW(search, &found));
-  const bool complete = names.size() <= DestinationListing::kMaxNames && GetLastError() == ERROR_NO_MORE_FILES;
-  FindClose(search);
-  if (!complete) return std::nullopt;
-  return names;
-}
-
-// Where `destination` is: its folder as a full path, and that folder and its
-// name in upper case (the name empty when there is none).
-struct Placement {
-  std::wstring folder;
-  std::wstring folderKey;
-  std::wstring nameKey;
-};
-
-Placement PlacementOf(const std::wstring& destination) {
-  const std::wstring full = FullPathOf(destination);
-  const size_t slash = full.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return {};
-  Placement placement;
-  placement.folder = full.substr(0, slash);
-  placement.folderKey = UpperCase(placement.folder);
-  placement.nameKey = UpperCase(std::wstring_view(full).substr(slash + 1));
-  return placement;
-}
-
 }  // namespace
-
-std::shared_ptr<DestinationListing> DestinationListing::Shared() {
-  static SlimMutex mutex;
-  static std::weak_ptr<DestinationListing> current;
-  const std::lock_guard lock(mutex);
-  std::shared_ptr<DestinationListing> listing = current.lock();
-  if (!listing) {
-    listing = std::make_shared<DestinationListing>();
-    current = listing;
-  }
-  return listing;
-}
-
-DestinationListing::Names& DestinationListing::Keep(const std::wstring& folderKey, Names names) {
-  const size_t count = names ? names->size() : 0;
-  if (folders_.size() >= kMaxFolders || totalNames_ + count > kMaxTotalNames) {
-    folders_.clear();
-    totalNames_ = 0;
-  }
-  totalNames_ += count;
-  return folders_.emplace(folderKey, std::move(names)).first->second;
-}
-
-bool DestinationListing::KnownAbsent(const std::wstring& destination) {
-  const Placement where = PlacementOf(destination);
-  if (where.nameKey.empty() || where.nameKey == L"." || where.nameKey == L"..") return false;
-  {
-    const std::lock_guard lock(mutex_);
-    const auto entry = folders_.find(where.folderKey);
-    if (entry != folders_.end()) return entry->second && !entry->second->contains(where.nameKey);
-  }
-  // Listed without holding the others up; should two list one folder at
-  // once, the first listing kept serves both.
-  Names listed = ListFolder(where.folder);
-  const std::lock_guard lock(mutex_);
-  auto entry = folders_.find(where.folderKey);
-  Names& names = entry != folders_.end() ? entry->second : Keep(where.folderKey, std::move(listed));
-  return names && !names->contains(where.nameKey);
-}
-
-void DestinationListing::Add(const std::wstring& destination) {
-  const Placement where = PlacementOf(destination);
-  const std::lock_guard lock(mutex_);
-  const auto entry = folders_.find(where.folderKey);
-  if (entry == folders_.end() || !entry->second || where.nameKey.empty()) return;
-  if (!entry->second->insert(where.nameKey).second) return;
-  ++totalNames_;
-  if (entry->second->size() > kMaxNames || totalNames_ > kMaxTotalNames) {
-    // Too many to keep: this folder is looked up name by name from now on.
-    totalNames_ -= entry->second->size();
-    entry->second.reset();
-  }
-}
 
 bool IsTemporaryFileName(std::wstring_view name) {
   const std::wstring_view suffix(kSuffix);
@@ -326,17 +227,25 @@ ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::s
     if (!file_ && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   if (!file_) Unwritable(destination_, GetLastError());
-  identity_ = IdentityOf(file_.get());
   deleteOnClose_ = SetDeleteOnClose(file_.get(), true);
-  // Left behind should the process die: a later run may then remove it.
-  if (!deleteOnClose_) marked_ = MarkAsOurs(file_.get(), temporary_);
+  if (!deleteOnClose_) {
+    identity_ = IdentityOf(file_.get());
+    // Left behind should the process die: a later run may then remove it.
+    marked_ = MarkAsOurs(file_.get(), temporary_);
+  }
 }
 
 ReplacingOutputFile::~ReplacingOutputFile() {
   if (committed_) return;
-  const bool removedByClose = file_ && deleteOnClose_;
-  file_.reset();
-  if (removedByClose || !identity_) return;
+  if (file_) {
+    // Still open (a commit that failed may have cleared the mark): deleted
+    // through its handle.
+    if (!deleteOnClose_) deleteOnClose_ = SetDeleteOnClose(file_.get(), true);
+    const bool removedByClose = deleteOnClose_;
+    file_.reset();
+    if (removedByClose) return;
+  }
+  if (!identity_) return;
   // By its name, once closed: only while the name still leads to our file
   // (never to another's that has taken the name since).
   const ScopedFile again(CreateFileW(temporary_.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -382,7 +291,7 @@ void ReplacingOutputFile::Commit() {
     // it would have been before the work, and replaced.
     knownAbsent_ = false;
     CheckDestinationPath(destination_);
-    if (source_ && IdentityOfPath(destination_) == source_) {
+    if (!source_.empty() && IdentityOfPath(destination_) == IdentityOfPath(source_)) {
       Refuse(destination_, L"es el propio fichero de origen");
     }
     renamed = RenameOpenFile(file_.get(), ntTarget_, true);
@@ -393,6 +302,7 @@ void ReplacingOutputFile::Commit() {
   } else {
     // Renaming through the name takes what renaming through the handle
     // refused (and gives the error people expect when neither can).
+    identity_ = IdentityOf(file_.get());
     if (!CloseHandle(file_.release())) Fail();
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) Fail();
     committed_ = true;

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 
+#include "runtime/destination_listing.h"
 #include "runtime/file_identity.h"
 #include "runtime/scoped_win.h"
 #include "runtime/slim_sync.h"
@@ -37,46 +38,6 @@ void CheckDestinationPath(const std::wstring& path);
 // 16 hexadecimal digits and ".tmp", whatever the case. The name alone does
 // not make a file ours to delete (see above).
 bool IsTemporaryFileName(std::wstring_view name);
-
-// The names a batch has seen in its destination folders: those each folder
-// held when first listed, and those the batch has put there since. A name
-// missing from the listing needs no look-up before the work (a look-up of
-// a name that does not exist costs a scan of the whole folder under Wine);
-// should it appear meanwhile, the rename that puts the output in its place
-// refuses to replace it, and the destination is then checked and replaced
-// as an existing one is. One listing serves every batch session of the
-// process (the workers of a batch, each with its own object, share it);
-// safe to use from several threads.
-class DestinationListing {
- public:
-  // Bounds of what is kept: a folder with more names is looked up name by
-  // name, and past this many folders, or this many names in all, the
-  // listings start again.
-  static constexpr size_t kMaxNames = 50000;
-  static constexpr size_t kMaxFolders = 64;
-  static constexpr size_t kMaxTotalNames = 4 * kMaxNames;
-
-  // The process's listing, made when the first holder asks for it and gone
-  // with the last holder.
-  static std::shared_ptr<DestinationListing> Shared();
-
-  // True when the folder of `destination` (a path of any form) was listed
-  // and the name was not in it. Lists the folder on first use; a folder
-  // that cannot be listed knows no name as absent.
-  bool KnownAbsent(const std::wstring& destination);
-  // Notes that `destination` exists now.
-  void Add(const std::wstring& destination);
-
- private:
-  using Names = std::optional<std::set<std::wstring>>;
-  // Keeps `names` as the listing of `folderKey`, within the bounds.
-  Names& Keep(const std::wstring& folderKey, Names names);
-
-  SlimMutex mutex_;  // guards what follows
-  // By folder (full path, upper case); nullopt when it cannot be listed.
-  std::map<std::wstring, Names> folders_;
-  size_t totalNames_ = 0;
-};
 
 class ReplacingOutputFile {
  public:
@@ -96,7 +57,7 @@ class ReplacingOutputFile {
 
   // The file the operation reads: should the destination, known absent,
   // turn out at Commit to exist, it is not replaced if it is this file.
-  void KeepApartFrom(std::optional<FileIdentity> source) { source_ = source; }
+  void KeepApartFrom(const std::wstring& source) { source_ = source; }
 
   // Throws kDestinationUnwritable (a full disk, say).
   void Write(std::span<const uint8_t> data);
@@ -125,8 +86,11 @@ class ReplacingOutputFile {
   bool committed_ = false;
   bool knownAbsent_ = false;
   bool marked_ = false;  // carries our mark (when it could not be marked for deletion)
-  std::optional<FileIdentity> identity_;  // of the temporary file, as created
-  std::optional<FileIdentity> source_;
+  // Of the temporary file, taken only when it may have to be deleted by its
+  // name (it could not be marked for deletion, or it is closed to be
+  // renamed by its name).
+  std::optional<FileIdentity> identity_;
+  std::wstring source_;
 };
 
 }  // namespace kwz::taxagency

@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "runtime/destination_listing.h"
 #include "runtime/file_identity.h"
 #include "runtime/scoped_win.h"
 #include "runtime/slim_sync.h"
@@ -67,7 +69,7 @@ class Batch {
   Batch(const BatchOptions& options, BatchWorkers& workers)
       : options_(options), workers_(workers), outputIsConsole_(OutputIsConsole()),
         listOpen_(!options.listFile.empty()) {
-    for (const std::string& file : options.files) inputs_.Insert(PlaceOf(Utf8ToWide(file)));
+    for (const std::string& file : options.files) inputs_.Insert(places_.Find(Utf8ToWide(file), false));
     if (!options.quiet && ErrorIsConsole()) {
       const bool signing = options.operation == BatchOperation::kSign;
       // Names from a list are not counted beforehand.
@@ -90,10 +92,13 @@ class Batch {
     named.number = ++count_;
     named.file = file;
     named.destination = BatchDestination(options_.operation, file, options_.folder);
-    named.source = PlaceOf(Utf8ToWide(file));
-    named.target = PlaceOf(Utf8ToWide(named.destination));
+    named.source = places_.Find(Utf8ToWide(file), false);
+    const std::wstring destination = Utf8ToWide(named.destination);
+    named.target = places_.Find(destination, false);
     inputs_.Insert(named.source);
-    if (listOpen_ && named.target.file) {
+    // Whether the destination exists, from its folder's listing: a name
+    // that does not exist costs a scan of its folder under Wine.
+    if (listOpen_ && !listing_->KnownAbsent(destination)) {
       std::unique_lock<SlimMutex> lock(mutex_);
       ended_.wait(lock, [&] { return underWay_.count(named.target.place) == 0; });
       const auto writer = written_.find(named.target.place);
@@ -279,6 +284,13 @@ class Batch {
   BatchWorkers& workers_;
   const bool outputIsConsole_;
   // Kept by the reading thread only:
+  // Where names lead: their folder's identity and their name, which tell
+  // one file whatever the spelling (the component itself compares an
+  // existing destination with its source by the files' identities). While
+  // a list is read, the listing tells whether a destination exists: a file
+  // that would replace one waits for the list's end.
+  FilePlaceFinder places_;
+  std::shared_ptr<DestinationListing> listing_ = DestinationListing::Shared();
   FilePlaceSet inputs_;     // every source named so far
   size_t count_ = 0;        // names taken so far
   bool listOpen_ = false;   // a list is being read
