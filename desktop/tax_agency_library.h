@@ -18,8 +18,10 @@ std::wstring TaxAgencyLibraryPath(const std::wstring& programFolder);
 // there already (whatever it holds). Raises kwz::Exception "Resource
 // aeatfact not found" when the module has no such resource, and "Cannot
 // create file" or "Cannot write file" with the file's name in double quotes
-// and the system's text when the file cannot be made; a partly written file
-// is removed, so the next deployment does not take it for the library.
+// and the system's text when the file cannot be made. The library is
+// written under a temporary name beside it and renamed into place once
+// whole: a deployment cut short never leaves a partial "aeatfact.dll" that
+// the next one would take for the library.
 void DeployTaxAgencyLibrary(const std::wstring& libraryPath, HMODULE resourceModule);
 
 // The self-registration entry points, by the index the buttons use.

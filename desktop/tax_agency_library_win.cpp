@@ -56,17 +56,28 @@ std::wstring TaxAgencyLibraryPath(const std::wstring& programFolder) {
 void DeployTaxAgencyLibrary(const std::wstring& libraryPath, HMODULE resourceModule) {
   if (IsExistingFile(libraryPath)) return;
   const std::string_view bytes = LibraryResource(resourceModule);
+  // Written whole under a name of its own, then renamed into place: a deploy
+  // cut short (the program killed, the disk full) leaves no library that
+  // the next one would take for a good one.
   const std::wstring target = LongPathForm(libraryPath);
-  ScopedFile file(
-      CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::wstring partial = LongPathForm(libraryPath + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp");
+  ScopedFile file(CreateFileW(partial.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr));
   if (!file) RaiseFileError("Cannot create file ", libraryPath, GetLastError());
   DWORD error = WriteAll(file.get(), bytes);
   if (error == ERROR_SUCCESS && !FlushFileBuffers(file.get())) error = GetLastError();
   file.reset();
   if (error != ERROR_SUCCESS) {
-    DeleteFileW(target.c_str());
+    DeleteFileW(partial.c_str());
     RaiseFileError("Cannot write file ", libraryPath, error);
   }
+  // Never over a file that has appeared meanwhile (nor a folder of the name).
+  if (!MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+    DeleteFileW(partial.c_str());
+    RaiseFileError("Cannot create file ", libraryPath, error);
+  }
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 bool CallLibraryEntry(const std::wstring& libraryPath, LibraryEntry entry) {
