@@ -60,6 +60,10 @@ void DeployTaxAgencyLibrary(const std::wstring& libraryPath, HMODULE resourceMod
   // cut short (the program killed, the disk full) leaves no library that
   // the next one would take for a good one.
   const std::wstring target = LongPathForm(libraryPath);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    RaiseFileError("Cannot create file ", libraryPath, ERROR_ACCESS_DENIED);  // as creating it would fail
+  }
   const std::wstring partial = LongPathForm(libraryPath + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp");
   ScopedFile file(CreateFileW(partial.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_HIDDEN, nullptr));
@@ -71,10 +75,11 @@ void DeployTaxAgencyLibrary(const std::wstring& libraryPath, HMODULE resourceMod
     DeleteFileW(partial.c_str());
     RaiseFileError("Cannot write file ", libraryPath, error);
   }
-  // Never over a file that has appeared meanwhile (nor a folder of the name).
+  // Never over a file that has appeared meanwhile: that one is kept.
   if (!MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
     DeleteFileW(partial.c_str());
+    if (IsExistingFile(libraryPath)) return;
     RaiseFileError("Cannot create file ", libraryPath, error);
   }
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
