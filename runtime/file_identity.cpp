@@ -85,8 +85,6 @@ FilePlace Place(std::wstring_view path, bool withFile, FolderIdentity folderIden
 
 }  // namespace
 
-FilePlace PlaceOf(std::wstring_view path) { return Place(path, true, IdentityOfPath); }
-
 FilePlace FilePlaceFinder::Find(std::wstring_view path, bool withFile) {
   return Place(path, withFile, [&](const std::wstring& folder) {
     const std::wstring key = UpperCase(folder);

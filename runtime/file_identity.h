@@ -44,13 +44,11 @@ struct FilePlace {
   std::pair<FileIdentity, std::wstring> place;
 };
 
-// Looks `path` up (a name of any form and length).
-FilePlace PlaceOf(std::wstring_view path);
-
-// PlaceOf for many names, most in a few folders: each folder is opened once
-// (the folders' identities are kept, up to kMaxFolders of them), and the
-// file itself only when asked (a look-up of a name that does not exist
-// costs a scan of its whole folder under Wine).
+// Looks up where names of any form and length lead, most of them in a few
+// folders: each folder is opened once (the folders' identities are kept, up
+// to kMaxFolders of them), and the file itself only when asked (a look-up
+// of a name that does not exist costs a scan of its whole folder under
+// Wine).
 class FilePlaceFinder {
  public:
   static constexpr size_t kMaxFolders = 1024;
