@@ -9,14 +9,14 @@
 #include "app/main_window.h"
 #include "app/main_window_texts.h"
 #include "runtime/scoped_win.h"
+#include "runtime/win_paths.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   using namespace kwz;
-  // Libraries loaded from here on come from the system's folders and the
-  // program's own, never from the current folder or the PATH.
-  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  // As in kwz-cli: never from the current folder or the PATH.
+  RestrictLibrarySearch();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&controls);
   ScopedComInit com;

@@ -29,6 +29,9 @@ constexpr char kLibraryNotCreated[] = "Error al crear la librería \"aeatfact.dl
 constexpr char kCheckFolderRights[] =
     "Comprueba que tienes permisos de escritura en el directorio desde donde se ha ejecutado esta aplicación";
 constexpr char kLibraryRegistered[] = "Librería \"aeatfact.dll\" registrada sin problemas";
+constexpr char kReplaceLibrary[] =
+    "La librería \"aeatfact.dll\" de la carpeta del programa no es la que trae esta versión del programa "
+    "(es otra versión o está dañada).\r¿Quieres sustituirla?";
 constexpr char kLibraryNotRegistered[] = "No se ha podido registrar la librería \"aeatfact.dll\"";
 constexpr char kLibraryUnregistered[] = "Librería \"aeatfact.dll\" des-registrada sin problemas";
 constexpr char kLibraryNotUnregistered[] = "No se ha podido des-registrar la librería \"aeatfact.dll\"";
@@ -112,7 +115,15 @@ void MainWindow::btDelExtClick() {
 void MainWindow::btRegDllClick() {
   const std::wstring library = desktop::TaxAgencyLibraryPath(FolderOf(Utf8ToWide(services_.modulePath())));
   try {
-    desktop::DeployTaxAgencyLibrary(library, GetModuleHandleW(nullptr));
+    const HMODULE program = GetModuleHandleW(nullptr);
+    // A library that is not the one built into the program is replaced
+    // only after asking; it is not trusted blindly either.
+    bool replace = false;
+    if (desktop::CompareTaxAgencyLibrary(library, program) == desktop::LibraryOnDisk::kDifferent) {
+      replace = widgets::AskConfirmation(kReplaceLibrary);
+      if (replace) CoFreeUnusedLibrariesEx(0, 0);  // the old one, should an earlier operation have loaded it
+    }
+    desktop::DeployTaxAgencyLibrary(library, program, replace);
   } catch (const std::exception& e) {
     widgets::ShowMessage(FailureLines(kLibraryNotCreated, kCheckFolderRights, e));
     return;  // no registration without the file

@@ -6,7 +6,6 @@
 #include <cwchar>
 
 #include "app/command_line.h"
-#include "app/destination_naming.h"
 #include "app/file_routing.h"
 #include "app/main_window_texts.h"
 #include "app/resource_ids.h"
@@ -21,6 +20,7 @@
 #include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "signing/com_component_factory.h"
+#include "signing/destination_naming.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
 #include "widgets/dpi.h"
@@ -263,7 +263,8 @@ void MainWindow::fDocOrigenChange() {
     return;
   }
   const std::string temp = GetUserTempDir();
-  fDocDestino->SetFileName(ProposeSignedFileName(source, DestinationOptionFromIndex(rgOpcDoc->ItemIndex()), temp));
+  fDocDestino->SetFileName(
+      signing::ProposeSignedFileName(source, signing::DestinationOptionFromIndex(rgOpcDoc->ItemIndex()), temp));
 }
 
 void MainWindow::fInfFirmadoChange() {
@@ -274,7 +275,7 @@ void MainWindow::fInfFirmadoChange() {
   }
   const std::string temp = GetUserTempDir();
   fInfDestino->SetFileName(
-      ProposeExtractedFileName(source, DestinationOptionFromIndex(rgDestino->ItemIndex()), temp));
+      signing::ProposeExtractedFileName(source, signing::DestinationOptionFromIndex(rgDestino->ItemIndex()), temp));
 }
 
 void MainWindow::FillCertificateList() {

@@ -1,6 +1,7 @@
 #include "desktop/tax_agency_library.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "runtime/exception.h"
 #include "runtime/scoped_win.h"
@@ -53,20 +54,62 @@ std::wstring TaxAgencyLibraryPath(const std::wstring& programFolder) {
   return programFolder + L"\\" + Utf8ToWide(signing::kLibraryFileName);
 }
 
-void DeployTaxAgencyLibrary(const std::wstring& libraryPath, HMODULE resourceModule) {
-  if (IsExistingFile(libraryPath)) return;
+LibraryOnDisk CompareTaxAgencyLibrary(const std::wstring& libraryPath, HMODULE resourceModule) {
+  if (!IsExistingFile(libraryPath)) return LibraryOnDisk::kMissing;
+  std::string_view bytes;
+  try {
+    bytes = LibraryResource(resourceModule);
+  } catch (const Exception&) {
+    return LibraryOnDisk::kSame;
+  }
+  const ScopedFile file(CreateFileW(LongPathForm(libraryPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size)) return LibraryOnDisk::kSame;
+  if (static_cast<uint64_t>(size.QuadPart) != bytes.size()) return LibraryOnDisk::kDifferent;
+  std::string buffer(std::min<size_t>(bytes.size(), kWriteChunk), '\0');
+  while (!bytes.empty()) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min(bytes.size(), buffer.size()));
+    if (!::ReadFile(file.get(), buffer.data(), want, &got, nullptr)) return LibraryOnDisk::kSame;
+    if (got == 0 || std::string_view(buffer.data(), got) != bytes.substr(0, got)) return LibraryOnDisk::kDifferent;
+    bytes.remove_prefix(got);
+  }
+  return LibraryOnDisk::kSame;
+}
+
+void DeployTaxAgencyLibrary(const std::wstring& libraryPath, HMODULE resourceModule, bool replaceExisting) {
+  if (!replaceExisting && IsExistingFile(libraryPath)) return;
   const std::string_view bytes = LibraryResource(resourceModule);
+  // Written whole under a name of its own, then renamed into place: a deploy
+  // cut short (the program killed, the disk full) leaves no library that
+  // the next one would take for a good one.
   const std::wstring target = LongPathForm(libraryPath);
-  ScopedFile file(
-      CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    RaiseFileError("Cannot create file ", libraryPath, ERROR_ACCESS_DENIED);  // as creating it would fail
+  }
+  const std::wstring partial = LongPathForm(libraryPath + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp");
+  ScopedFile file(CreateFileW(partial.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr));
   if (!file) RaiseFileError("Cannot create file ", libraryPath, GetLastError());
   DWORD error = WriteAll(file.get(), bytes);
   if (error == ERROR_SUCCESS && !FlushFileBuffers(file.get())) error = GetLastError();
   file.reset();
   if (error != ERROR_SUCCESS) {
-    DeleteFileW(target.c_str());
+    DeleteFileW(partial.c_str());
     RaiseFileError("Cannot write file ", libraryPath, error);
   }
+  // Unless asked to replace it, never over a file that has appeared
+  // meanwhile: that one is kept.
+  const DWORD replace = replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0;
+  if (!MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH | replace)) {
+    error = GetLastError();
+    DeleteFileW(partial.c_str());
+    if (!replaceExisting && IsExistingFile(libraryPath)) return;
+    RaiseFileError("Cannot create file ", libraryPath, error);
+  }
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 bool CallLibraryEntry(const std::wstring& libraryPath, LibraryEntry entry) {

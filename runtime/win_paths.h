@@ -39,4 +39,15 @@ bool IsExistingFile(std::wstring_view path);
 // text meant for people, and for the places that take only plain names.
 std::wstring PlainPathForm(std::wstring_view path);
 
+// True when the last name of `path` is one the system takes for a device
+// whatever the folder: CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$,
+// CONOUT$, with any extension and trailing spaces ("aux.txt", "NUL ").
+bool IsReservedDeviceName(std::wstring_view path);
+
+// The library search every program of Kwz uses, set once at its start:
+// libraries named without a folder come from the system's folders and the
+// program's own, never from the current folder or the PATH. The tax
+// agency's library is loaded by its full path.
+void RestrictLibrarySearch();
+
 }  // namespace kwz

@@ -28,6 +28,13 @@ InputFile::InputFile(const std::wstring& path, const std::function<void()>& befo
   size_ = static_cast<uint64_t>(size.QuadPart);
 }
 
+void InputFile::CheckNotDestination(const std::wstring& destination) const {
+  const std::optional<FileIdentity> target = IdentityOfPath(destination);
+  if (target && target == identity()) {
+    throw EngineError(Status::kDestinationUnwritable, L"\"" + destination + L"\": es el propio fichero de origen");
+  }
+}
+
 size_t InputFile::Read(uint8_t* buffer, size_t max) {
   DWORD got = 0;
   const DWORD want = static_cast<DWORD>(std::min<size_t>(max, kIoChunk));

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "runtime/file_identity.h"
 #include "runtime/scoped_win.h"
 #include "taxagency/format/byte_source.h"
 
@@ -26,6 +28,13 @@ class InputFile : public ByteSource {
   // Reads up to `max` bytes; 0 at the end. Throws kSourceUnreadable.
   size_t Read(uint8_t* buffer, size_t max) override;
   void Close() noexcept { file_.reset(); }
+  // Throws EngineError(kDestinationUnwritable) when `destination` names
+  // this file, under whatever spelling: writing it would destroy the input.
+  // Call while the file is open.
+  void CheckNotDestination(const std::wstring& destination) const;
+  // The file's identity; nullopt once closed, or when the system cannot
+  // tell.
+  std::optional<FileIdentity> identity() const { return file_ ? IdentityOf(file_.get()) : std::nullopt; }
 
  private:
   ScopedFile file_;

@@ -3,10 +3,12 @@
 // fixed costs once: trust (chain engine, chains, CRLs), the signing
 // certificates with their keys open, the signers' public keys, the folders
 // already cleared of temporary files of earlier runs, and the names seen in
-// the destinations' folders. Lives as long as the component instance that
-// owns it; used by one operation at a time.
+// the destinations' folders (a listing shared by every session of the
+// process). Lives as long as the component instance that owns it; used by
+// one operation at a time.
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -24,7 +26,8 @@ class OperationSession {
   SignerCache& signers() noexcept { return signers_; }
   // Folders (full paths) whose stale temporary files have been removed.
   std::set<std::wstring>& clearedFolders() noexcept { return clearedFolders_; }
-  DestinationListing& destinations() noexcept { return destinations_; }
+  // Shared with the other sessions of the process.
+  DestinationListing& destinations() noexcept { return *destinations_; }
   // The public key of `cert` for VerifyRsaSha256 (nullptr when it cannot be
   // read), kept for the session by the key's bytes (a batch has few
   // signers). Throws EngineError.
@@ -47,7 +50,7 @@ class OperationSession {
   TrustCache trust_;
   SignerCache signers_;
   std::set<std::wstring> clearedFolders_;
-  DestinationListing destinations_;
+  std::shared_ptr<DestinationListing> destinations_ = DestinationListing::Shared();
   std::map<std::string, ScopedBCryptKey> publicKeys_;
 };
 

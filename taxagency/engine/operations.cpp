@@ -114,6 +114,8 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   PCCERT_CONTEXT cert = signer.certificate.get();
 
   InputFile input(source);
+  // A name missing from its folder's listing is not the source, which exists.
+  if (!knownAbsent) input.CheckNotDestination(destination);
   ProgressMeter meter(context, input.size());
   SYSTEMTIME now{};
   GetSystemTime(&now);
@@ -121,6 +123,7 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   const CmsSignedDataWriter layout(identity, input.size(), signingTime);
   ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr,
                              knownAbsent);
+  if (knownAbsent) output.KeepApartFrom(source);
 
   // One pass over the document: hash it and write it, Base64-encoded,
   // between the prefix and the tail whose lengths are already known.
@@ -288,9 +291,11 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
     CheckDestination(destination, context);
   });
   const bool knownAbsent = CheckDestination(destination, context);
+  if (!knownAbsent) input.CheckNotDestination(destination);
   ProgressMeter meter(context, input.size());
   ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr,
                              knownAbsent);
+  if (knownAbsent) output.KeepApartFrom(signedFile);
   TrustCache* cache = context.session ? &context.session->trust() : nullptr;
   std::optional<ChainEnginePreparation> ownEngine;
   if (cache) {

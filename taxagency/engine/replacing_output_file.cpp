@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "runtime/file_identity.h"
 #include "runtime/win_paths.h"
 #include "taxagency/engine/system_error_text.h"
 #include "taxagency/format/byte_source.h"
@@ -18,9 +19,19 @@ namespace {
 constexpr wchar_t kPrefix[] = L"~kwz";
 constexpr wchar_t kSuffix[] = L".tmp";
 constexpr int kNameAttempts = 16;
+constexpr size_t kMaxNameLength = 255;  // UTF-16 units in one name, as NTFS keeps them
+
+// `path` as a message shows it: a name of thousands of characters by its
+// beginning and its end.
+std::wstring Shown(const std::wstring& path) {
+  constexpr size_t kHead = 80;
+  constexpr size_t kTail = 60;
+  if (path.size() <= kHead + kTail + 20) return path;
+  return path.substr(0, kHead) + L"\u2026" + path.substr(path.size() - kTail);
+}
 
 [[noreturn]] void Unwritable(const std::wstring& path, DWORD error) {
-  throw EngineError(Status::kDestinationUnwritable, L"\"" + path + L"\": " + SystemErrorText(error));
+  throw EngineError(Status::kDestinationUnwritable, L"\"" + Shown(path) + L"\": " + SystemErrorText(error));
 }
 
 bool HexDigits(std::wstring_view text) {
@@ -45,22 +56,76 @@ std::wstring TemporaryName(int attempt) {
   return std::wstring(kPrefix) + digits + kSuffix;
 }
 
-// Deletes the temporary files of earlier runs in `folder`. One that a
-// running operation holds open cannot be deleted (it is shared with nobody)
-// and stays.
+bool SetDeleteOnClose(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// The mark a temporary file of ours carries from its creation: a named
+// stream with this text. Without it, a file is nobody's to delete.
+constexpr wchar_t kMarkStream[] = L":kwz-temporary";
+constexpr char kMarkText[] = "Kwz: fichero temporal de una firma o verificacion en curso";
+// A temporary file of ours untouched for this long belongs to a run that
+// has ended (a run writes its file without long pauses).
+constexpr uint64_t kStaleAge = 15ull * 60 * 10'000'000;  // in 100 ns units
+
+// Whether the file system of the open `file` keeps named streams (some,
+// and Wine's, take "name:stream" for another file's name).
+bool KeepsNamedStreams(HANDLE file) {
+  DWORD flags = 0;
+  return GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FILE_NAMED_STREAMS);
+}
+
+// Marks the just-created `file` (named `path`) as ours; where the file
+// system cannot, it carries no mark, and no later run will delete it.
+bool MarkAsOurs(HANDLE file, const std::wstring& path) {
+  if (!KeepsNamedStreams(file)) return false;
+  const ScopedFile mark(CreateFileW((path + kMarkStream).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return mark && WriteFile(mark.get(), kMarkText, sizeof kMarkText - 1, &written, nullptr);
+}
+
+bool CarriesOurMark(const std::wstring& path) {
+  const ScopedFile mark(CreateFileW((path + kMarkStream).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+  if (!mark) return false;
+  char text[sizeof kMarkText] = {};
+  DWORD got = 0;
+  return ReadFile(mark.get(), text, sizeof text, &got, nullptr) && got == sizeof kMarkText - 1 &&
+         std::memcmp(text, kMarkText, got) == 0;
+}
+
+uint64_t Ticks(const FILETIME& time) {
+  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Deletes the temporary files that earlier runs abandoned in `folder`: only
+// those provably ours (our naming and our mark), untouched for kStaleAge,
+// and held open by nobody (a running operation shares its file with
+// nobody, and a file open anywhere cannot be opened unshared).
 void RemoveStaleTemporaries(const std::wstring& folder) {
-  for (const wchar_t* pattern : {L"\\~kwz*.tmp", L"\\kwz*.tmp"}) {
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileExW(LongPathForm(folder + pattern).c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) continue;
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryFileName(found.cFileName)) {
-        DeleteFileW(LongPathForm(folder + L"\\" + found.cFileName).c_str());
-      }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
+  const ScopedFile folderHandle(CreateFileW(LongPathForm(folder).c_str(), 0,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folderHandle || !KeepsNamedStreams(folderHandle.get())) return;  // nothing can carry our mark
+  FILETIME nowTime{};
+  GetSystemTimeAsFileTime(&nowTime);
+  const uint64_t now = Ticks(nowTime);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileExW(LongPathForm(folder + L"\\~kwz*.tmp").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryFileName(found.cFileName)) continue;
+    if (now < Ticks(found.ftLastWriteTime) + kStaleAge) continue;
+    const std::wstring path = LongPathForm(folder + L"\\" + found.cFileName);
+    if (!CarriesOurMark(path)) continue;
+    const ScopedFile stale(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (stale) SetDeleteOnClose(stale.get(), true);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 // Clears the hidden attribute of an open file; false when that fails.
@@ -104,98 +169,52 @@ bool RenameOpenFile(HANDLE file, const std::wstring& nativeTarget, bool replace)
   return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
 }
 
-bool SetDeleteOnClose(HANDLE file, bool remove) {
-  FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove)};
-  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}  // namespace
+
+bool IsTemporaryFileName(std::wstring_view name) {
+  const std::wstring_view suffix(kSuffix);
+  if (name.size() != 4 + 16 + suffix.size()) return false;
+  return EqualNoCase(name.substr(0, 4), kPrefix) && HexDigits(name.substr(4, 16)) &&
+         EqualNoCase(name.substr(4 + 16), suffix);
 }
 
-// `text` in upper case, as names are compared without regard to case.
-std::wstring UpperCase(std::wstring_view text) {
-  std::wstring upper(text);
-  if (!upper.empty()) {
-    LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()), upper.data(),
-                 static_cast<int>(upper.size()));
-  }
-  return upper;
+namespace {
+
+[[noreturn]] void Refuse(const std::wstring& path, const wchar_t* why) {
+  throw EngineError(Status::kDestinationUnwritable, L"\"" + Shown(path) + L"\": " + why);
 }
 
-// The names in `folder`, in upper case; nullopt when it cannot be listed,
-// or holds more than DestinationListing::kMaxNames.
-std::optional<std::set<std::wstring>> ListFolder(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileExW(LongPathForm(folder + L"\\*").c_str(), FindExInfoBasic, &found,
-                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::set<std::wstring> names;
-  do {
-    names.insert(UpperCase(found.cFileName));
-  } while (names.size() <= DestinationListing::kMaxNames && FindNextFileW(search, &found));
-  const bool complete = names.size() <= DestinationListing::kMaxNames && GetLastError() == ERROR_NO_MORE_FILES;
-  FindClose(search);
-  if (!complete) return std::nullopt;
-  return names;
-}
-
-// Where `destination` is: its folder as a full path, and that folder and its
-// name in upper case (the name empty when there is none).
-struct Placement {
-  std::wstring folder;
-  std::wstring folderKey;
-  std::wstring nameKey;
-};
-
-Placement PlacementOf(const std::wstring& destination) {
-  const std::wstring full = FullPathOf(destination);
-  const size_t slash = full.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return {};
-  Placement placement;
-  placement.folder = full.substr(0, slash);
-  placement.folderKey = UpperCase(placement.folder);
-  placement.nameKey = UpperCase(std::wstring_view(full).substr(slash + 1));
-  return placement;
+// What the name alone tells: a device, or a last name longer than any file
+// system keeps (which some systems report as a name not found).
+void CheckDestinationName(const std::wstring& path) {
+  if (IsReservedDeviceName(path)) Refuse(path, L"es un nombre reservado de Windows para un dispositivo, no un fichero");
+  const size_t slash = path.find_last_of(L"\\/");
+  const size_t nameLength = slash == std::wstring::npos ? path.size() : path.size() - slash - 1;
+  if (nameLength > kMaxNameLength) Refuse(path, L"el nombre es demasiado largo (más de 255 caracteres)");
 }
 
 }  // namespace
 
-bool DestinationListing::KnownAbsent(const std::wstring& destination) {
-  const Placement where = PlacementOf(destination);
-  if (where.nameKey.empty() || where.nameKey == L"." || where.nameKey == L"..") return false;
-  auto entry = folders_.find(where.folderKey);
-  if (entry == folders_.end()) {
-    if (folders_.size() >= kMaxFolders) folders_.clear();
-    entry = folders_.emplace(where.folderKey, ListFolder(where.folder)).first;
-  }
-  return entry->second && !entry->second->contains(where.nameKey);
-}
-
-void DestinationListing::Add(const std::wstring& destination) {
-  const Placement where = PlacementOf(destination);
-  const auto entry = folders_.find(where.folderKey);
-  if (entry == folders_.end() || !entry->second || where.nameKey.empty()) return;
-  entry->second->insert(where.nameKey);
-  if (entry->second->size() > kMaxNames) entry->second.reset();  // too many to keep: looked up name by name
-}
-
-bool IsTemporaryFileName(std::wstring_view name) {
-  const std::wstring_view suffix(kSuffix);
-  if (name.size() <= suffix.size() || !EqualNoCase(name.substr(name.size() - suffix.size()), suffix)) return false;
-  name.remove_suffix(suffix.size());
-  if (name.size() == 4 + 16 && EqualNoCase(name.substr(0, 4), kPrefix)) return HexDigits(name.substr(4));
-  return name.size() >= 3 + 1 && name.size() <= 3 + 4 && EqualNoCase(name.substr(0, 3), L"kwz") &&
-         HexDigits(name.substr(3));
-}
-
 void CheckDestinationPath(const std::wstring& path) {
   if (path.empty()) throw EngineError(Status::kDestinationMissingName);
+  CheckDestinationName(path);
   const DWORD attributes = GetFileAttributesW(LongPathForm(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
-    throw EngineError(Status::kDestinationUnwritable, L"\"" + path + L"\"");
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) Refuse(path, L"la carpeta no existe");
+    if (error == ERROR_FILENAME_EXCED_RANGE) Refuse(path, L"el nombre es demasiado largo");
+    if (error == ERROR_INVALID_NAME) Refuse(path, L"el nombre no es válido para un fichero");
+    return;
   }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Refuse(path, L"es una carpeta, no un fichero");
+  if (attributes & FILE_ATTRIBUTE_READONLY) Refuse(path, L"es de solo lectura");
 }
 
 ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::set<std::wstring>* clearedFolders,
                                          bool knownAbsent)
     : destination_(destination), knownAbsent_(knownAbsent) {
+  // Also for a name its folder's listing did not hold (no look-up made).
+  CheckDestinationName(destination);
   const std::wstring full = FullPathOf(destination);
   target_ = LongPathForm(full);
   ntTarget_ = NativePathOf(full);
@@ -210,13 +229,28 @@ ReplacingOutputFile::ReplacingOutputFile(const std::wstring& destination, std::s
   }
   if (!file_) Unwritable(destination_, GetLastError());
   deleteOnClose_ = SetDeleteOnClose(file_.get(), true);
+  if (!deleteOnClose_) {
+    identity_ = IdentityOf(file_.get());
+    // Left behind should the process die: a later run may then remove it.
+    marked_ = MarkAsOurs(file_.get(), temporary_);
+  }
 }
 
 ReplacingOutputFile::~ReplacingOutputFile() {
   if (committed_) return;
-  const bool removedByClose = file_ && deleteOnClose_;
-  file_.reset();
-  if (!removedByClose) DeleteFileW(temporary_.c_str());
+  if (file_) {
+    // Still open (a commit that failed may have cleared the mark): deleted
+    // through its handle.
+    if (!deleteOnClose_) deleteOnClose_ = SetDeleteOnClose(file_.get(), true);
+    const bool removedByClose = deleteOnClose_;
+    file_.reset();
+    if (removedByClose) return;
+  }
+  if (!identity_) return;
+  // By its name, once closed: only while the name still leads to our file
+  // (never to another's that has taken the name since).
+  const ScopedFile again(CreateFileW(temporary_.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (again && IdentityOf(again.get()) == identity_) SetDeleteOnClose(again.get(), true);
 }
 
 void ReplacingOutputFile::Fail() {
@@ -246,6 +280,8 @@ void ReplacingOutputFile::Commit() {
   Flush();
   if (deleteOnClose_ && !SetDeleteOnClose(file_.get(), false)) Fail();
   deleteOnClose_ = false;
+  // The document takes the destination's place without our mark.
+  if (marked_) DeleteFileW((temporary_ + kMarkStream).c_str());
   // The mark goes on before the name does (a file waiting for deletion
   // takes no new stream): the document is never in place without it.
   DWORD volumeFlags = 0;
@@ -264,6 +300,9 @@ void ReplacingOutputFile::Commit() {
     // it would have been before the work, and replaced.
     knownAbsent_ = false;
     CheckDestinationPath(destination_);
+    if (!source_.empty() && IdentityOfPath(destination_) == IdentityOfPath(source_)) {
+      Refuse(destination_, L"es el propio fichero de origen");
+    }
     renamed = RenameOpenFile(file_.get(), ntTarget_, true);
   }
   if (renamed) {
@@ -272,6 +311,7 @@ void ReplacingOutputFile::Commit() {
   } else {
     // Renaming through the name takes what renaming through the handle
     // refused (and gives the error people expect when neither can).
+    identity_ = IdentityOf(file_.get());
     if (!CloseHandle(file_.release())) Fail();
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) Fail();
     committed_ = true;

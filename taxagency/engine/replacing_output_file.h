@@ -5,56 +5,40 @@
 //
 // The temporary file is hidden, shared with nobody, and marked for deletion
 // from the start, so the system removes it if the process dies before the
-// commit. Where the file system cannot mark it, the next run removes the
-// temporary files of ours that nobody holds open.
+// commit. Where the file system cannot mark it for deletion, a later run
+// removes it, and only it: a file of our naming that carries the mark (a
+// named stream) written when it was created, that nobody holds open, and
+// that nobody has written for a quarter of an hour. A file system without
+// named streams carries no mark: such files are left alone.
 
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 
+#include "runtime/destination_listing.h"
+#include "runtime/file_identity.h"
 #include "runtime/scoped_win.h"
+#include "runtime/slim_sync.h"
 #include "taxagency/format/der.h"
 
 namespace kwz::taxagency {
 
 // Throws EngineError: kDestinationMissingName for an empty name,
-// kDestinationUnwritable when it names a folder or a read-only file.
+// kDestinationUnwritable, with the reason in the detail, when it names a
+// folder, a read-only file or a device (CON, NUL, COM1, "aux.txt"...), or
+// when its folder does not exist.
 void CheckDestinationPath(const std::wstring& path);
 
-// True for the names of the temporary files this component makes
-// ("~kwz" and 16 hexadecimal digits, ".tmp") and made in the past ("kwz"
-// and up to 4 hexadecimal digits, ".tmp"), whatever the case.
+
+// True for the names of the temporary files this component makes: "~kwz",
+// 16 hexadecimal digits and ".tmp", whatever the case. The name alone does
+// not make a file ours to delete (see above).
 bool IsTemporaryFileName(std::wstring_view name);
-
-// The names a batch has seen in its destination folders: those each folder
-// held when first listed, and those the batch has put there since. A name
-// missing from the listing needs no look-up before the work (a look-up of
-// a name that does not exist costs a scan of the whole folder under Wine);
-// should it appear meanwhile, the rename that puts the output in its place
-// refuses to replace it, and the destination is then checked and replaced
-// as an existing one is.
-class DestinationListing {
- public:
-  // Bounds of what is kept: a folder with more names is looked up name by
-  // name, and past this many folders the listings start again.
-  static constexpr size_t kMaxNames = 50000;
-  static constexpr size_t kMaxFolders = 64;
-
-  // True when the folder of `destination` (a path of any form) was listed
-  // and the name was not in it. Lists the folder on first use; a folder
-  // that cannot be listed knows no name as absent.
-  bool KnownAbsent(const std::wstring& destination);
-  // Notes that `destination` exists now.
-  void Add(const std::wstring& destination);
-
- private:
-  // By folder (full path, upper case); nullopt when it cannot be listed.
-  std::map<std::wstring, std::optional<std::set<std::wstring>>> folders_;
-};
 
 class ReplacingOutputFile {
  public:
@@ -71,6 +55,10 @@ class ReplacingOutputFile {
   ReplacingOutputFile& operator=(const ReplacingOutputFile&) = delete;
   // Deletes the temporary file unless Commit succeeded.
   ~ReplacingOutputFile();
+
+  // The file the operation reads: should the destination, known absent,
+  // turn out at Commit to exist, it is not replaced if it is this file.
+  void KeepApartFrom(const std::wstring& source) { source_ = source; }
 
   // Throws kDestinationUnwritable (a full disk, say).
   void Write(std::span<const uint8_t> data);
@@ -102,6 +90,12 @@ class ReplacingOutputFile {
   bool committed_ = false;
   bool knownAbsent_ = false;
   std::optional<Bytes> zoneMark_;
+  bool marked_ = false;  // carries our mark (when it could not be marked for deletion)
+  // Of the temporary file, taken only when it may have to be deleted by its
+  // name (it could not be marked for deletion, or it is closed to be
+  // renamed by its name).
+  std::optional<FileIdentity> identity_;
+  std::wstring source_;
 };
 
 }  // namespace kwz::taxagency

@@ -326,6 +326,37 @@ TEST_F(ConfigurationPageTest, LibraryThatCannotBeWrittenIsNotRegistered) {
   EXPECT_FALSE(ProgIdRegistered());
 }
 
+// A library in the program's folder that is not the one built into the
+// program (an older version, a damaged copy) is replaced only after asking;
+// the same library is kept without a question.
+TEST_F(ConfigurationPageTest, ADifferentLibraryIsReplacedOnlyAfterAsking) {
+  const std::wstring library = program_ / L"aeatfact.dll";
+  const std::string built = ReadFile(BesideTestProgram(L"aeatfact.dll"));
+  const std::string question =
+      "La librería \"aeatfact.dll\" de la carpeta del programa no es la que trae esta versión del programa (es "
+      "otra versión o está dañada).\r¿Quieres sustituirla?";
+  MainWindow& w = Open(programPath_);
+  const auto click = [&](const char* answer) {
+    DialogAnswerer answerer;
+    answerer.Queue({answer});
+    SendMessageW(w.btRegDll->hwnd(), BM_CLICK, 0, 0);
+    std::vector<std::string> texts;
+    for (const auto& seen : answerer.Seen()) texts.push_back(seen.text);
+    return texts;
+  };
+  WriteFile(library, "una versión antigua");
+  EXPECT_EQ(click("&No"), (std::vector<std::string>{question, "No se ha podido registrar la librería \"aeatfact.dll\""}));
+  EXPECT_EQ(ReadFile(library), "una versión antigua") << "kept when the answer is No";
+
+  EXPECT_EQ(click("&Si"), (std::vector<std::string>{question, "Librería \"aeatfact.dll\" registrada sin problemas"}));
+  EXPECT_TRUE(ReadFile(library) == built) << "not the built library";
+  EXPECT_EQ(std::distance(fs::directory_iterator(program_.path()), {}), 1) << "nothing else left in the folder";
+
+  EXPECT_EQ(click("OK"), (std::vector<std::string>{"Librería \"aeatfact.dll\" registrada sin problemas"}))
+      << "the same library: no question";
+  EXPECT_EQ(Click(w.btDesrDll), "Librería \"aeatfact.dll\" des-registrada sin problemas");
+}
+
 TEST_F(ConfigurationPageTest, ShortcutButtons) {
   WriteFile(programPath_, "MZ");
   MainWindow& w = Open(programPath_);

@@ -45,6 +45,9 @@ TEST_F(TaxAgencyLibraryTest, WritesTheResourceByteForByteOnlyWhenNoFileIsThere) 
   EXPECT_EQ(WideToUtf8(library_), WideToUtf8(program_.path().wstring()) + "\\aeatfact.dll");
   DeployTaxAgencyLibrary(library_, GetModuleHandleW(nullptr));
   EXPECT_TRUE(ReadFile(library_) == built_) << "not the built library";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program_.path()), {}), 1)
+      << "written under a temporary name, renamed into place, nothing else left";
+  EXPECT_FALSE(GetFileAttributesW(library_.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 
   WriteFile(library_, "una versión antigua");
   DeployTaxAgencyLibrary(library_, GetModuleHandleW(nullptr));

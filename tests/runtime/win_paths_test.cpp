@@ -71,5 +71,51 @@ TEST(WinPathsTest, PlainFormDropsTheExtendedPrefix) {
   EXPECT_EQ(PlainPathForm(LongPathForm(unc)), unc);
 }
 
+TEST(WinPathsTest, ReservedDeviceNamesWhateverTheFolderAndExtension) {
+  const struct {
+    const wchar_t* path;
+    bool device;
+  } cases[] = {
+      {L"CON", true},          {L"C:\\x\\nul", true},  {L"com1", true},  {L"LPT9.txt", true},  {L"aux.txt", true},
+      {L"x/NUL  .kwz", true},  {L"CONOUT$", true},    {L"CONSOLA", false}, {L"com0", false},   {L"COM10", false},
+      {L"nul_.txt", false},    {L"C:\\x\\con\\a", false}, {L"factura.pdf", false}, {L"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
+    EXPECT_EQ(IsReservedDeviceName(c.path), c.device);
+  }
+}
+
+// Last: the restriction holds for the rest of the process. A library in the
+// current folder is not found by its name once the search is restricted; by
+// its full path it still loads.
+TEST(WinPathsTest, RestrictedLibrarySearchSkipsTheCurrentFolder) {
+  const std::wstring built = FolderOf(ModuleFileNameW()) + L"\\kwz-test-library.dll";
+  wchar_t temp[MAX_PATH + 1];
+  ASSERT_NE(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  const std::wstring folder = std::wstring(temp) + L"kwz-library-search-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring planted = folder + L"\\kwz-plantada.dll";
+  ASSERT_TRUE(CopyFileW(built.c_str(), planted.c_str(), FALSE));
+  wchar_t previous[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH + 1, previous);
+  SetCurrentDirectoryW(folder.c_str());
+
+  HMODULE found = LoadLibraryW(L"kwz-plantada.dll");
+  EXPECT_NE(found, nullptr) << "found in the current folder before";
+  if (found) FreeLibrary(found);
+  RestrictLibrarySearch();
+  found = LoadLibraryW(L"kwz-plantada.dll");
+  EXPECT_EQ(found, nullptr) << "not from the current folder after";
+  if (found) FreeLibrary(found);
+  found = LoadLibraryExW(planted.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  EXPECT_NE(found, nullptr) << "by its full path";
+  if (found) FreeLibrary(found);
+
+  SetCurrentDirectoryW(previous);
+  DeleteFileW(planted.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace
 }  // namespace kwz

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/destination_naming.h"
+#include "signing/destination_naming.h"
 
 namespace kwz::cli {
 namespace {
@@ -20,10 +20,10 @@ std::string BatchDestination(BatchOperation operation, std::string_view file, st
   std::string prefix = WithBackslashes(folder);
   // The naming rule puts the file's name right after its folder text.
   if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != ':') prefix += '\\';
-  const app::DestinationOption option =
-      folder.empty() ? app::DestinationOption::kBesideSource : app::DestinationOption::kTemporaryFolder;
-  return operation == BatchOperation::kSign ? app::ProposeSignedFileName(source, option, prefix)
-                                            : app::ProposeExtractedFileName(source, option, prefix);
+  const signing::DestinationOption option =
+      folder.empty() ? signing::DestinationOption::kBesideSource : signing::DestinationOption::kTemporaryFolder;
+  return operation == BatchOperation::kSign ? signing::ProposeSignedFileName(source, option, prefix)
+                                            : signing::ProposeExtractedFileName(source, option, prefix);
 }
 
 }  // namespace kwz::cli

@@ -3,10 +3,15 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "runtime/destination_listing.h"
+#include "runtime/file_identity.h"
 #include "runtime/scoped_win.h"
 #include "runtime/slim_sync.h"
 #include "runtime/win_paths.h"
@@ -41,15 +46,11 @@ double Seconds() {
   return static_cast<double>(counter.QuadPart) / frequency;
 }
 
-// The absolute path in upper case: two names of the same file compare equal
-// (case does not matter on Windows).
-std::wstring SameFileKey(const std::string& path) {
-  std::wstring key = FullPathOf(Utf8ToWide(path));
-  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
-  return key;
-}
-
+// The system drops spaces and dots at the end of a name: "C:\X\ " would
+// pass for "C:\X", and every file written into it would then fail.
 bool IsFolder(const std::string& path) {
+  const std::string last = path.substr(path.find_last_of("\\/:") + 1);
+  if (!last.empty() && last != "." && last != ".." && (last.back() == ' ' || last.back() == '.')) return false;
   const DWORD attributes = GetFileAttributesW(LongPathForm(Utf8ToWide(path)).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -66,8 +67,9 @@ int CannotStart(const std::string& why) {
 class Batch {
  public:
   Batch(const BatchOptions& options, BatchWorkers& workers)
-      : options_(options), workers_(workers), outputIsConsole_(OutputIsConsole()) {
-    for (const std::string& file : options.files) inputs_.insert(SameFileKey(file));
+      : options_(options), workers_(workers), outputIsConsole_(OutputIsConsole()),
+        listOpen_(!options.listFile.empty()) {
+    for (const std::string& file : options.files) inputs_.Insert(places_.Find(Utf8ToWide(file), false));
     if (!options.quiet && ErrorIsConsole()) {
       const bool signing = options.operation == BatchOperation::kSign;
       // Names from a list are not counted beforehand.
@@ -82,23 +84,110 @@ class Batch {
   Batch& operator=(const Batch&) = delete;
 
   // Decides what to do with the next file, and hands it to a worker when
-  // the component has work to do.
+  // the component has work to do. While a list is being read, a file that
+  // would replace an existing file waits for the list's end: a name read
+  // later may be that file, which is then protected as every source is.
   void Process(const std::string& file) {
+    Named named;
+    named.number = ++count_;
+    named.file = file;
+    named.destination = BatchDestination(options_.operation, file, options_.folder);
+    named.source = places_.Find(Utf8ToWide(file), false);
+    const std::wstring destination = Utf8ToWide(named.destination);
+    named.target = places_.Find(destination, false);
+    inputs_.Insert(named.source);
+    // Whether the destination exists, from its folder's listing: a name
+    // that does not exist costs a scan of its folder under Wine.
+    if (listOpen_ && !listing_->KnownAbsent(destination)) {
+      std::unique_lock<SlimMutex> lock(mutex_);
+      ended_.wait(lock, [&] { return underWay_.count(named.target.place) == 0; });
+      const auto writer = written_.find(named.target.place);
+      // What this batch wrote from the same file may be written again.
+      if (writer == written_.end() || !SameFile(writer->second, named.source)) {
+        if (progress_) inFlight_[named.number].name = file;
+        held_.push_back(std::move(named));
+        return;
+      }
+    }
+    Decide(named);
+  }
+
+  // The list has ended: every source is known, the files held go on.
+  void ListEnded() {
+    listOpen_ = false;
+    for (const Named& named : held_) Decide(named);
+    held_.clear();
+  }
+
+  // The list could not be read to its end: a file held may be a source
+  // nobody has named, so none is replaced.
+  void ListFailed() {
+    listOpen_ = false;
+    for (const Named& named : held_) {
+      FileOutcome outcome = Decided(kNotWritable,
+                                    "No se ha leído la lista entera: el destino podría ser otro de los ficheros "
+                                    "del lote, y no se sobrescribe.");
+      outcome.file = named.file;
+      outcome.destination = named.destination;
+      const std::lock_guard lock(mutex_);
+      Ended(named.number, std::move(outcome));
+    }
+    held_.clear();
+  }
+
+  // A line of the list too long to be a name.
+  void ProcessTooLong(const std::string& shown) {
     const size_t number = ++count_;
-    const std::string destination = BatchDestination(options_.operation, file, options_.folder);
-    const std::wstring key = SameFileKey(destination);
-    const std::wstring source = SameFileKey(file);
+    FileOutcome outcome =
+        Decided(kNoSource, "La línea de la lista es demasiado larga para ser el nombre de un fichero.");
+    outcome.file = shown;
+    const std::lock_guard lock(mutex_);
+    Ended(number, std::move(outcome));
+  }
+
+  int Finish() {
+    workers_.Finish();
+    const std::lock_guard lock(mutex_);
+    if (progress_) ShowProgress(progress_->Clear());
+    if (!options_.quiet) {
+      const bool signing = options_.operation == BatchOperation::kSign;
+      const std::string failed = failed_ > 0 ? Concat({"; con error: ", std::to_string(failed_)}) : std::string();
+      PrintError(Concat({signing ? "Firmados " : "Verificados ", std::to_string(count_ - failed_), " de ",
+                         std::to_string(count_), " ficheros", failed, ".\r\n"}));
+    }
+    return failed_ > 0 ? kExitFailure : kExitSuccess;
+  }
+
+ private:
+  // A file named to the batch: its number, its names and where they lead.
+  struct Named {
+    size_t number = 0;
+    std::string file;
+    std::string destination;
+    FilePlace source;
+    FilePlace target;
+  };
+
+  void Decide(const Named& named) {
+    const size_t number = named.number;
+    const std::string& file = named.file;
+    const std::string& destination = named.destination;
+    const FilePlace& source = named.source;
+    const auto key = named.target.place;
     std::unique_lock<SlimMutex> lock(mutex_);
     // A file bound for the destination of one under way waits for its
     // outcome: whether that one wrote the destination decides this one's.
     ended_.wait(lock, [&] { return underWay_.count(key) == 0; });
     const auto writer = written_.find(key);
     const char* refusal = nullptr;
-    if (key == source) {
+    if (IsReservedDeviceName(Utf8ToWide(destination))) {
+      refusal = "El destino es un nombre que Windows reserva para un dispositivo (CON, NUL, COM1, AUX...), no un "
+                "fichero.";
+    } else if (SameFile(named.target, source)) {
       refusal = "El destino sería el propio fichero; indique otra carpeta con --dir.";
-    } else if (inputs_.count(key) > 0) {
+    } else if (inputs_.Contains(named.target)) {
       refusal = "El destino es otro de los ficheros del lote, que no se sobrescribe.";
-    } else if (writer != written_.end() && writer->second != source) {
+    } else if (writer != written_.end() && !SameFile(writer->second, source)) {
       refusal = "Otro fichero del lote ya se ha escrito en ese destino.";
     }
     if (refusal) {
@@ -122,29 +211,6 @@ class Batch {
     });
   }
 
-  // A line of the list too long to be a name.
-  void ProcessTooLong() {
-    const size_t number = ++count_;
-    FileOutcome outcome =
-        Decided(kNoSource, "La línea de la lista es demasiado larga para ser el nombre de un fichero.");
-    const std::lock_guard lock(mutex_);
-    Ended(number, std::move(outcome));
-  }
-
-  int Finish() {
-    workers_.Finish();
-    const std::lock_guard lock(mutex_);
-    if (progress_) ShowProgress(progress_->Clear());
-    if (!options_.quiet) {
-      const bool signing = options_.operation == BatchOperation::kSign;
-      const std::string failed = failed_ > 0 ? Concat({"; con error: ", std::to_string(failed_)}) : std::string();
-      PrintError(Concat({signing ? "Firmados " : "Verificados ", std::to_string(count_ - failed_), " de ",
-                         std::to_string(count_), " ficheros", failed, ".\r\n"}));
-    }
-    return failed_ > 0 ? kExitFailure : kExitSuccess;
-  }
-
- private:
   // On a worker's thread.
   FileOutcome Run(BatchComponent& component, size_t number, const std::string& file, const std::string& destination) {
     try {
@@ -217,8 +283,18 @@ class Batch {
   const BatchOptions& options_;
   BatchWorkers& workers_;
   const bool outputIsConsole_;
-  std::set<std::wstring> inputs_;  // the files named on the command line
-  size_t count_ = 0;               // names taken so far (by the reading thread only)
+  // Kept by the reading thread only:
+  // Where names lead: their folder's identity and their name, which tell
+  // one file whatever the spelling (the component itself compares an
+  // existing destination with its source by the files' identities). While
+  // a list is read, the listing tells whether a destination exists: a file
+  // that would replace one waits for the list's end.
+  FilePlaceFinder places_;
+  std::shared_ptr<DestinationListing> listing_ = DestinationListing::Shared();
+  FilePlaceSet inputs_;     // every source named so far
+  size_t count_ = 0;        // names taken so far
+  bool listOpen_ = false;   // a list is being read
+  std::vector<Named> held_;  // files that wait for the list's end
 
   SlimMutex mutex_;  // guards what follows
   SlimConditionVariable ended_;
@@ -229,31 +305,60 @@ class Batch {
   };
   std::map<size_t, FileInFlight> inFlight_;       // files handed to the workers and not ended, by number
   size_t shownFile_ = 0;                          // the file the progress line shows
-  std::set<std::wstring> underWay_;               // destinations being written
-  std::map<std::wstring, std::wstring> written_;  // destinations written by this batch, and from which file
+  using Place = std::pair<FileIdentity, std::wstring>;
+  std::set<Place> underWay_;            // destinations being written
+  std::map<Place, FilePlace> written_;  // destinations written by this batch, and from which file
   std::map<size_t, FileOutcome> unreported_;      // outcomes waiting for an earlier file's
   size_t reported_ = 0;
   size_t failed_ = 0;
 };
 
+// How reading a list ended.
+enum class ListEnd { kComplete, kUnopened, kReadError, kUndecodable };
+
 // Feeds the names of the list file `name` ("-": standard input) to `list`
-// as they arrive. False when it cannot be opened.
-bool ReadList(const std::string& name, NameList& list) {
+// as they arrive. Only the real end of the list (or of a pipe whose writer
+// has gone) completes it.
+ListEnd ReadList(const std::string& name, NameList& list) {
   ScopedFile owned;
   HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
   if (name != "-") {
     owned.reset(CreateFileW(LongPathForm(Utf8ToWide(name)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!owned) return false;
+    if (!owned) return ListEnd::kUnopened;
     handle = owned.get();
   }
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return ListEnd::kUnopened;
   char buffer[4096];
-  DWORD got = 0;
-  // A pipe ends with ERROR_BROKEN_PIPE once the writer is gone.
-  while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) list.Feed(std::string_view(buffer, got));
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+      // A pipe ends with ERROR_BROKEN_PIPE once the writer is gone.
+      if (GetLastError() == ERROR_BROKEN_PIPE) break;
+      return ListEnd::kReadError;
+    }
+    if (got == 0) break;
+    list.Feed(std::string_view(buffer, got));
+    if (list.undecodable()) return ListEnd::kUndecodable;
+  }
   list.Finish();
-  return true;
+  return ListEnd::kComplete;
+}
+
+// Why a list ended before its end, for the message.
+std::string ListFailure(ListEnd end, const std::string& name) {
+  const std::string list = name == "-" ? std::string("la lista de la entrada estándar") : Concat({"la lista \"", name, "\""});
+  switch (end) {
+    case ListEnd::kUnopened:
+      return Concat({"no se puede abrir ", list});
+    case ListEnd::kReadError:
+      return Concat({"no se ha podido leer ", list, " hasta el final; su última línea no se ha usado"});
+    case ListEnd::kUndecodable:
+      return Concat({list, " no está en UTF-8 (tiene bytes nulos; ¿está en UTF-16?); no se ha leído más"});
+    case ListEnd::kComplete:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -283,15 +388,18 @@ int RunBatch(const BatchOptions& options) {
   if (!options.listFile.empty()) {
     NameList list([&](const std::string& name, bool tooLong) {
       if (tooLong) {
-        batch.ProcessTooLong();
+        batch.ProcessTooLong(name);
       } else {
         batch.Process(name);
       }
     });
-    if (!ReadList(options.listFile, list)) {
+    const ListEnd end = ReadList(options.listFile, list);
+    if (end != ListEnd::kComplete) {
+      batch.ListFailed();
       batch.Finish();
-      return CannotStart(Concat({"no se puede leer la lista \"", options.listFile, "\""}));
+      return CannotStart(ListFailure(end, options.listFile));
     }
+    batch.ListEnded();
   }
   return batch.Finish();
 }

@@ -17,6 +17,7 @@
 #include "tools/kwz-cli/batch_run.h"
 #include "tools/kwz-cli/concat.h"
 #include "tools/kwz-cli/console_text.h"
+#include "tools/kwz-cli/file_outcome.h"
 
 namespace kwz::cli {
 
@@ -50,7 +51,9 @@ constexpr char kHelp[] =
     "                   CIF/NIF; si no, código 31 y no se escribe nada.\r\n"
     "  --dir CARPETA    escribe los destinos en CARPETA (debe existir).\r\n"
     "  --lista FICHERO  lee más nombres de FICHERO, uno por línea, en UTF-8;\r\n"
-    "                   \"-\" es la entrada estándar.\r\n"
+    "                   \"-\" es la entrada estándar. Mientras se lee, un fichero\r\n"
+    "                   cuyo destino ya existe espera al final de la lista (un\r\n"
+    "                   nombre posterior podría ser ese destino).\r\n"
     "  --hilos N        cuántos ficheros se tratan a la vez, de 1 a 8 (por\r\n"
     "                   omisión, dos por procesador).\r\n"
     "  --json           una línea JSON por fichero en lugar de texto.\r\n"
@@ -60,6 +63,9 @@ constexpr char kHelp[] =
     "en el orden dado y las respuestas salen en ese orden. Un fichero que falla no\r\n"
     "detiene los demás, no escribe nada y deja intacto un destino que ya existía.\r\n"
     "Un destino que ya existe se sustituye si el fichero se firma o verifica bien.\r\n"
+    "Un destino que es el propio fichero u otro del lote, se escriba como se\r\n"
+    "escriba (mayúsculas, \\\\?\\, .\\, ..\\, un enlace), no se sobrescribe\r\n"
+    "(código 05).\r\n"
     "\r\n"
     "Salida por lotes: una línea por fichero en la salida estándar, con el código\r\n"
     "(\"00\" = correcto), el fichero, el destino y el detalle separados por\r\n"
@@ -87,8 +93,9 @@ constexpr char kHelp[] =
     "     llamada ha fallado o la librería no ha podido registrarse o\r\n"
     "     desregistrarse\r\n"
     "  2  uso incorrecto; no se ha podido crear el objeto AEAT o cargar la\r\n"
-    "     librería \"aeatfact.dll\"; no existe la carpeta de --dir o la lista; el\r\n"
-    "     componente instalado no admite --nif\r\n"
+    "     librería \"aeatfact.dll\"; no existe la carpeta de --dir o la lista; la\r\n"
+    "     lista no se ha podido leer entera o no está en UTF-8; el componente\r\n"
+    "     instalado no admite --nif\r\n"
     "\r\n"
     "Texto: en una consola se escribe en Unicode; redirigida a un fichero o a una\r\n"
     "tubería, la salida va en UTF-8 (sin BOM), con fin de línea CR LF.\r\n";
@@ -119,7 +126,9 @@ int CallComponent(Operation operation) {
   }
   try {
     const signing::ComponentResult result = operation(*component);
-    PrintOut(Concat({result.StatusCode, kNewLine, result.Detail, kNewLine}));
+    // Two lines whatever the detail holds (a certificate's name may carry
+    // line ends).
+    PrintOut(Concat({OneLine(result.StatusCode), kNewLine, OneLine(result.Detail), kNewLine}));
     return result.Succeeded() ? kExitSuccess : kExitFailure;
   } catch (const signing::EComponentError& e) {
     PrintError(Concat({"Error en la llamada al objeto AEAT: ", e.Message(), kNewLine}));
@@ -138,7 +147,9 @@ std::wstring LibraryPath() {
 int CallRegistrationEntry(const char* entryName, std::string_view doneText, std::string_view failedText) {
   const std::wstring path = LibraryPath();
   const std::string library = Quoted(signing::kLibraryFileName);
-  const ScopedLibrary module(LoadLibraryExW(LongPathForm(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  // By its full path; what it needs, from its own folder or the system's.
+  const ScopedLibrary module(LoadLibraryExW(LongPathForm(path).c_str(), nullptr,
+                                            LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
   if (!module) {
     PrintError(Concat({failedText, library, kNewLine, "Error: no se puede cargar ", Quoted(WideToUtf8(path)), kNewLine}));
     return kExitUnavailable;

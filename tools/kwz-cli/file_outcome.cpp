@@ -4,16 +4,12 @@
 #include "tools/kwz-cli/json_writer.h"
 
 namespace kwz::cli {
-namespace {
-
 std::string OneLine(std::string text) {
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
   return text;
 }
-
-}  // namespace
 
 std::string TextLine(const FileOutcome& outcome) {
   return Concat({OneLine(outcome.code), "\t", OneLine(outcome.file), "\t", OneLine(outcome.destination), "\t",

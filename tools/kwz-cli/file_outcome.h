@@ -32,6 +32,9 @@ struct FileOutcome {
   bool Succeeded() const noexcept { return code == "00"; }
 };
 
+// `text` with its control characters as spaces: one line whatever it holds.
+std::string OneLine(std::string text);
+
 // "CODE\tFILE\tDESTINATION\tMESSAGE\r\n"; control characters inside the
 // fields become spaces, so that every file takes exactly one line.
 std::string TextLine(const FileOutcome& outcome);

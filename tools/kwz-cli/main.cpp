@@ -6,10 +6,13 @@
 
 #include "runtime/program_arguments.h"
 #include "runtime/scoped_win.h"
+#include "runtime/win_paths.h"
 #include "tools/kwz-cli/commands.h"
 #include "tools/kwz-cli/console_text.h"
 
 int main(int argc, char** argv) {
+  // As in the window: never from the current folder or the PATH.
+  kwz::RestrictLibrarySearch();
   try {
     const kwz::ScopedComInit com;
     if (!com.succeeded()) {

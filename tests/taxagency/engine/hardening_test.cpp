@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -241,27 +242,34 @@ TEST_F(EngineTest, SeveralCertificatesForOneCifNif) {
   }
 }
 
-// The temporary file while an output is written, and after.
+// The temporary file while an output is written, and after. Files of the
+// user's that look like ours, old and closed, are never deleted: only a
+// file of our naming that carries our mark from its creation may be (and
+// Wine's file system, without named streams, keeps no mark at all).
 TEST_F(EngineTest, OutputIsHiddenUnsharedAndGoneUnlessCommitted) {
   struct Leftover {
     const wchar_t* name;
-    bool ours;
+    bool ourNaming;
   };
   const Leftover leftovers[] = {
-      {L"~kwz0123456789abcdef.tmp", true}, {L"~KWZ0123456789ABCDEF.TMP", true}, {L"kwz1A2B.tmp", true},
-      {L"kwzF.tmp", true},                 {L"~kwz0123.tmp", false},            {L"kwz-notas.tmp", false},
-      {L"kwz12345.tmp", false},            {L"~kwz0123456789abcdef.txt", false}, {L"mi kwz1A2B.tmp", false},
+      {L"~kwz0123456789abcdef.tmp", true}, {L"~KWZFEDCBA9876543210.TMP", true}, {L"kwz2024.tmp", false},
+      {L"KWZCAFE.TMP", false},             {L"kwzFFFF.tmp", false},             {L"kwzF.tmp", false},
+      {L"~kwz0123.tmp", false},            {L"kwz-notas.tmp", false},           {L"~kwz0123456789abcdef.txt", false},
+      {L"mi kwz1A2B.tmp", false},          {L"~kwz0123456789abcdeg.tmp", false},
   };
   for (const Leftover& l : leftovers) {
     SCOPED_TRACE(Narrow(l.name));
-    EXPECT_EQ(IsTemporaryFileName(l.name), l.ours);
+    EXPECT_EQ(IsTemporaryFileName(l.name), l.ourNaming);
     Write(Path(l.name), "stale");
+    // Written in 2020, closed since.
+    ScopedFile file(CreateFileW(Path(l.name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    SYSTEMTIME when{2020, 3, 0, 2, 10, 0, 0, 0};
+    FILETIME old{};
+    ASSERT_TRUE(file && SystemTimeToFileTime(&when, &old) && SetFileTime(file.get(), &old, &old, &old));
   }
   Write(Path(L"dest.bin"), "old");
   std::vector<fs::path> kept{L"dest.bin"};
-  for (const Leftover& l : leftovers) {
-    if (!l.ours) kept.push_back(l.name);
-  }
+  for (const Leftover& l : leftovers) kept.push_back(l.name);
   std::sort(kept.begin(), kept.end());
 
   const auto temporaries = [&] {
@@ -275,7 +283,7 @@ TEST_F(EngineTest, OutputIsHiddenUnsharedAndGoneUnlessCommitted) {
     ReplacingOutputFile output(Path(L"dest.bin"));
     output.Write(std::string_view("new"));
     const std::vector<fs::path> during = temporaries();
-    ASSERT_EQ(during.size(), 1u) << "the stale ones of ours are gone, the new one is there";
+    ASSERT_EQ(during.size(), 1u) << "the user's files are all there, and the new one";
     EXPECT_TRUE(IsTemporaryFileName(during[0].wstring()));
     EXPECT_TRUE(GetFileAttributesW(Path(during[0].c_str()).c_str()) & FILE_ATTRIBUTE_HIDDEN);
     ScopedFile other(CreateFileW(Path(during[0].c_str()).c_str(), GENERIC_READ,
@@ -294,6 +302,26 @@ TEST_F(EngineTest, OutputIsHiddenUnsharedAndGoneUnlessCommitted) {
   EXPECT_EQ(Files(), kept);
   EXPECT_EQ(Read(Path(L"dest.bin")), "new");
   EXPECT_FALSE(GetFileAttributesW(Path(L"dest.bin").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// One listing of the destinations' folders for every batch session of the
+// process: what one worker lists or writes, the others know.
+TEST_F(EngineTest, DestinationListingIsSharedByTheSessionsOfTheProcess) {
+  std::shared_ptr<DestinationListing> one = DestinationListing::Shared();
+  std::shared_ptr<DestinationListing> two = DestinationListing::Shared();
+  EXPECT_EQ(one, two);
+  Write(Path(L"existing.out"), "x");
+  EXPECT_FALSE(one->KnownAbsent(Path(L"EXISTING.OUT")));
+  EXPECT_TRUE(one->KnownAbsent(Path(L"written.out")));
+  Write(Path(L"written.out"), "x");
+  EXPECT_TRUE(two->KnownAbsent(Path(L"written.out"))) << "listed once, by the first";
+  one->Add(Path(L"Written.out"));
+  EXPECT_FALSE(two->KnownAbsent(Path(L"written.out"))) << "what one writes, the other knows";
+  one.reset();
+  two.reset();
+  EXPECT_TRUE(DestinationListing::Shared()->KnownAbsent(Path(L"other.out")));
+  Write(Path(L"other.out"), "x");
+  EXPECT_FALSE(DestinationListing::Shared()->KnownAbsent(Path(L"other.out"))) << "gone with its last holder";
 }
 
 // The signer's public key comes from the signed file: only a well-formed

@@ -98,14 +98,50 @@ TEST_F(EngineTest, SignedFileIsDerInBase64LinesOf64WithCrLf) {
   EXPECT_EQ(((static_cast<uint8_t>(der[2]) << 8) | static_cast<uint8_t>(der[3])) + 4u, der.size());
 }
 
-TEST_F(EngineTest, SameFileAsSourceAndDestination) {
+// A destination that is the source under another spelling is refused (05)
+// before anything is written: the source stays byte for byte, and no
+// temporary file is left.
+TEST_F(EngineTest, ADestinationThatIsTheSourceIsRefused) {
   const std::string content = Content(5000);
+  const fs::path signedFile = Signed(content, kCompany, L"sx");
+  const std::string signedBytes = Read(signedFile);
   Write(Path(L"doc"), content);
-  ASSERT_EQ(Code(Firma(Path(L"doc"), kCompany, Path(L"doc"))), "00");
-  EXPECT_NE(Read(Path(L"doc")), content);
-  ASSERT_EQ(Code(Verifica(Path(L"doc"), Path(L"doc"))), "00");
+  fs::create_directories(Path(L"sub"));
+  ASSERT_TRUE(CreateHardLinkW(Path(L"otro nombre").c_str(), signedFile.c_str(), nullptr));
+  const std::wstring full = signedFile.wstring();
+  std::wstring upper = full;
+  CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  SetCurrentDirectoryW(dir_.c_str());
+  struct Spelling {
+    const char* name;
+    std::wstring path;
+  };
+  const Spelling spellings[] = {
+      {"the same text", full},
+      {"\\\\?\\ prefix", L"\\\\?\\" + full},
+      {"\\\\.\\ prefix", L"\\\\.\\" + full},
+      {"upper case", upper},
+      {"relative with .\\", L".\\sx"},
+      {"through ..\\", (dir_ / L"sub" / L".." / L"sx").wstring()},
+      {"a hard link", Path(L"otro nombre").wstring()},
+  };
+  for (const Spelling& s : spellings) {
+    SCOPED_TRACE(s.name);
+    const std::wstring verified = Verifica(full, s.path);
+    EXPECT_EQ(Code(verified), "05") << Narrow(verified);
+    EXPECT_NE(verified.find(L"es el propio fichero de origen"), std::wstring::npos) << Narrow(verified);
+    const std::wstring verifiedBack = Verifica(s.path, full);
+    EXPECT_EQ(Code(verifiedBack), "05") << Narrow(verifiedBack);
+    EXPECT_EQ(Code(Firma(full, kCompany, s.path)), "05");
+    EXPECT_EQ(Read(signedFile), signedBytes);
+  }
+  SetCurrentDirectoryW(current);
+  EXPECT_EQ(Code(Verifica(full, Path(L"doc"))), "00") << "another file is replaced as before";
   EXPECT_EQ(Read(Path(L"doc")), content);
-  EXPECT_EQ(Files(), std::vector<fs::path>{L"doc"}) << "no temporary file left behind";
+  EXPECT_EQ(Files(), (std::vector<fs::path>{L"doc", L"otro nombre", L"plain.bin", L"sub", L"sx"}))
+      << "no temporary file left behind";
 }
 
 // Every failure: its own code, a message, no output, an existing destination
@@ -194,7 +230,16 @@ TEST_F(EngineTest, ABatchHeedsDestinationsThatAppearDuringIt) {
   SetFileAttributesW(Path(L"readonly.out").c_str(), FILE_ATTRIBUTE_READONLY);
   fs::create_directories(Path(L"folder.out"));
   Write(Path(L"plain.out"), "old");
+  // A signed file that appears now, verified onto itself under another case.
+  fs::copy_file(good, Path(L"new.out"));
+  const std::string newBytes = Read(Path(L"new.out"));
   const std::vector<fs::path> before = Files();
+  {
+    const std::wstring answer = Verifica(Path(L"new.out"), Path(L"NEW.OUT"), context);
+    EXPECT_EQ(Code(answer), "05") << Narrow(answer);
+    EXPECT_EQ(Read(Path(L"new.out")), newBytes);
+    EXPECT_EQ(Files(), before) << "nothing left behind";
+  }
   for (const wchar_t* name : {L"readonly.out", L"READONLY.OUT", L"folder.out"}) {
     SCOPED_TRACE(Narrow(name));
     const std::wstring answer = Verifica(good, Path(name), context);

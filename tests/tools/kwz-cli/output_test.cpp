@@ -112,6 +112,23 @@ TEST(NameListTest, ALineLongerThanAnyPathIsReportedNotKept) {
   const std::string huge(NameList::kMaxLine + 1, 'x');
   EXPECT_EQ(Names({"a\n", huge, "\nb\n"}), (std::vector<std::string>{"a", "<too long>", "b"}));
   EXPECT_EQ(Names({std::string(NameList::kMaxLine, 'y')}).at(0).size(), NameList::kMaxLine);
+  // What the answer shows of it: its beginning, no character cut in two.
+  std::string shown;
+  NameList list([&](const std::string& name, bool) { shown = name; });
+  list.Feed("\xC3\xB1" + std::string(NameList::kMaxLine, 'z') + "\n");
+  EXPECT_EQ(shown, "\xC3\xB1" + std::string(NameList::kShownBytes - 2, 'z') + "\xE2\x80\xA6");
+}
+
+TEST(NameListTest, ANulByteMakesTheListUndecodable) {
+  // A list saved in UTF-16 holds a NUL byte beside every ASCII character.
+  std::vector<std::string> names;
+  NameList list([&](const std::string& name, bool) { names.push_back(name); });
+  list.Feed("a.kwz\nb");
+  EXPECT_FALSE(list.undecodable());
+  list.Feed(std::string("\0.kwz\nc.kwz\n", 12));
+  EXPECT_TRUE(list.undecodable());
+  list.Finish();
+  EXPECT_EQ(names, std::vector<std::string>{"a.kwz"}) << "nothing from the line with the NUL byte on";
 }
 
 TEST(ProgressLineTest, ShowsFilesDoneAndForALargeFileItsPercentageAndSpeed) {

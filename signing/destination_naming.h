@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kwz::app {
+namespace kwz::signing {
 
 // Where the proposal goes: beside the source (0) or in the user's temporary
 // folder (1). Any option other than 0 counts as the temporary folder.
@@ -21,4 +21,4 @@ std::string ProposeSignedFileName(std::string_view source, DestinationOption opt
 // extension (and stays as it is when it has none).
 std::string ProposeExtractedFileName(std::string_view source, DestinationOption option, std::string_view tempDir);
 
-}  // namespace kwz::app
+}  // namespace kwz::signing

@@ -1,8 +1,8 @@
-#include "app/destination_naming.h"
+#include "signing/destination_naming.h"
 
 #include "widgets/path_text.h"
 
-namespace kwz::app {
+namespace kwz::signing {
 
 using widgets::ChangeFileExt;
 using widgets::ExtractFileExt;
@@ -39,4 +39,4 @@ std::string ProposeExtractedFileName(std::string_view source, DestinationOption 
   return ChangeFileExt(base, "");
 }
 
-}  // namespace kwz::app
+}  // namespace kwz::signing
