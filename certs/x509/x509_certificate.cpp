@@ -33,6 +33,9 @@ void TElX509Certificate::LoadEncoded(const std::uint8_t* buffer, std::uint16_t s
 // Everything a load fills is emptied, so that a failed load never shows
 // part of the certificate loaded before it. The encoding buffer stays.
 void TElX509Certificate::ClearContent() {
+  deferredPending_.store(false, std::memory_order_relaxed);
+  deferredIssuer_ = {};
+  deferredExtensions_ = {};
   issuerRecord_.Clear();
   subjectRecord_.Clear();
   encodedLength_ = 0;
@@ -102,6 +105,7 @@ void TElX509Certificate::AssignTo(TPersistent* destination) const {
 }
 
 bool TElX509Certificate::IsSelfSigned() const {
+  DecodeDeferred();
   if (!SameName(issuerRdn_, subjectRdn_)) return false;
   constexpr std::uint32_t kBothKeyIdentifiers = kExtAuthorityKeyIdentifier | kExtSubjectKeyIdentifier;
   if ((extensions_.Included & kBothKeyIdentifiers) != kBothKeyIdentifiers) return true;

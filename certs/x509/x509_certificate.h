@@ -4,10 +4,17 @@
 // cannot be decoded in full is refused as a whole. The object keeps its own
 // copy of the encoding; the to-be-signed part is kept as an offset and a
 // length into it.
+//
+// The issuer and the extensions are checked while loading (whatever would
+// make decoding them fail fails the load, at the same point) but filled in
+// only when first asked for: most readers of a certificate list want the
+// subject and the dates alone. What they show is the same either way.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "certs/asn1/bytes.h"
@@ -79,9 +86,15 @@ class TElX509Certificate : public TComponent {
   std::array<std::uint8_t, 16> FingerprintMD5() const;
   std::array<std::uint8_t, 20> FingerprintSHA1() const;
 
-  const TElNameRecord& IssuerRecord() const noexcept { return issuerRecord_; }
+  const TElNameRecord& IssuerRecord() const {
+    DecodeDeferred();
+    return issuerRecord_;
+  }
   const TElNameRecord& SubjectRecord() const noexcept { return subjectRecord_; }
-  const TElRelativeDistinguishedName& IssuerRDN() const noexcept { return issuerRdn_; }
+  const TElRelativeDistinguishedName& IssuerRDN() const {
+    DecodeDeferred();
+    return issuerRdn_;
+  }
   const TElRelativeDistinguishedName& SubjectRDN() const noexcept { return subjectRdn_; }
 
   std::uint8_t Version() const noexcept;
@@ -101,7 +114,10 @@ class TElX509Certificate : public TComponent {
   const Bytes& Signature() const noexcept { return signature_; }
 
   const TElTBSCertificate& TBSCertificate() const noexcept { return tbs_; }
-  const TElCertificateExtensions& Extensions() const noexcept { return extensions_; }
+  const TElCertificateExtensions& Extensions() const {
+    DecodeDeferred();
+    return extensions_;
+  }
 
   // Key kind code: 0 RSA, 4 DSA, 6 DH, 11 RSA-PSS, 12 RSA-OAEP, 21 EC,
   // 0xFFFF other.
@@ -138,9 +154,31 @@ class TElX509Certificate : public TComponent {
   void StoreEncoding(asn1::ByteView der);
   void ParseCertificate();
   void ParseTbsCertificate(const asn1::TElASN1ConstrainedTag& tbs);
-  void ParseExtensions(const asn1::TElASN1ConstrainedTag& extensions);
+  void ParseExtensions(const asn1::TElASN1ConstrainedTag& extensions) const;
+  // Whether ParseExtensions would succeed on the list (the critical
+  // extensions are decoded to know it); false for any doubt.
+  bool ExtensionsDecode(const asn1::TElASN1ConstrainedTag& extensions);
   void ParseSubjectPublicKeyInfo(const asn1::TElASN1ConstrainedTag& keyInfo);
   void BuildKeyMaterial();
+
+  // An element of the encoding whose decoding waits for the first reader.
+  struct DeferredElement {
+    std::int32_t offset = 0;
+    std::int32_t length = 0;  // 0: none waiting
+  };
+  // Fills what waits (the issuer, the extensions) on the first call after a
+  // load; safe to call from several threads at once.
+  void DecodeDeferred() const {
+    if (deferredPending_.load(std::memory_order_acquire)) DecodeDeferredSlow();
+  }
+  void DecodeDeferredSlow() const;
+  // Marks the node (an element of the stored encoding) as waiting.
+  void Defer(DeferredElement& element, const asn1::TElASN1ConstrainedTag& node);
+
+  mutable std::atomic<bool> deferredPending_{false};
+  mutable std::mutex deferredMutex_;
+  DeferredElement deferredIssuer_;
+  DeferredElement deferredExtensions_;
 
   TElTBSCertificate tbs_;
   std::unique_ptr<TElEncryptionParameters> signatureParameters_;
@@ -149,7 +187,7 @@ class TElX509Certificate : public TComponent {
   TElRSAOAEPEncryptionParameters oaepParameters_;
   TElECParameters ecParameters_;
   Bytes signature_;
-  TElNameRecord issuerRecord_;
+  mutable TElNameRecord issuerRecord_;
   TElNameRecord subjectRecord_;
   bool serialNumberAdjusted_ = false;
   // The encoding buffer: the object's own 4,096 octets, or a block of
@@ -161,8 +199,8 @@ class TElX509Certificate : public TComponent {
   std::int32_t encodedLength_ = 0;
   std::uint32_t tbsSize_ = 0;
   std::int32_t tbsOffset_ = 0;
-  TElCertificateExtensions extensions_;
-  TElRelativeDistinguishedName issuerRdn_;
+  mutable TElCertificateExtensions extensions_;
+  mutable TElRelativeDistinguishedName issuerRdn_;
   TElRelativeDistinguishedName subjectRdn_;
   std::unique_ptr<TElPublicKeyMaterial> publicKeyMaterial_;
   Bytes publicKeyBytes_;

@@ -8,6 +8,7 @@
 #include "certs/x509/certificate_time.h"
 #include "certs/x509/encryption_parameters.h"
 #include "certs/x509/extension_reader.h"
+#include "certs/x509/name_record.h"
 #include "certs/x509/node_reading.h"
 #include "certs/x509/tbs_certificate.h"
 #include "certs/x509/x509_certificate.h"
@@ -94,9 +95,14 @@ void TElX509Certificate::ParseTbsCertificate(const TElASN1ConstrainedTag& tbs) {
   record.TBSSignatureAlgorithm = TElAlgorithmIdentifier::Read(Require(der::Constructed(fields.Next(), der::kSequence)));
   record.SignatureParameters = record.TBSSignatureAlgorithm->BuildParameters();
 
-  // issuer Name
-  issuerRdn_.LoadCertificateName(Require(der::Constructed(fields.Next(), der::kSequence)));
-  FillNameRecord(issuerRdn_, issuerRecord_);
+  // issuer Name: only checked here when it is well formed, filled on request
+  const TElASN1ConstrainedTag& issuer = Require(der::Constructed(fields.Next(), der::kSequence));
+  if (TElRelativeDistinguishedName::IsCertificateName(issuer)) {
+    Defer(deferredIssuer_, issuer);
+  } else {
+    issuerRdn_.LoadCertificateName(issuer);  // raises the error, at this point
+    FillNameRecord(issuerRdn_, issuerRecord_);
+  }
 
   // validity Validity ::= SEQUENCE { notBefore Time, notAfter Time }
   const TElASN1ConstrainedTag& validity = Require(der::Constructed(fields.Next(), der::kSequence));
@@ -130,12 +136,74 @@ void TElX509Certificate::ParseTbsCertificate(const TElASN1ConstrainedTag& tbs) {
   // extensions [3] EXPLICIT Extensions OPTIONAL (v3)
   const TElASN1ConstrainedTag& wrapper = Require(der::Constructed(fields.Next(), der::ContextConstructed(3)));
   if (wrapper.ChildCount() != 1) Fail();
-  ParseExtensions(Require(der::Constructed(wrapper.ChildAt(0), der::kSequence)));
+  const TElASN1ConstrainedTag& extensions = Require(der::Constructed(wrapper.ChildAt(0), der::kSequence));
+  if (ExtensionsDecode(extensions)) {
+    Defer(deferredExtensions_, extensions);
+  } else {
+    extensions_.Clear();
+    ParseExtensions(extensions);  // raises the error, with what came before it filed
+  }
   if (!fields.AtEnd()) Fail();
 }
 
+void TElX509Certificate::Defer(DeferredElement& element, const TElASN1ConstrainedTag& node) {
+  element.offset = static_cast<std::int32_t>(node.StartOffset);
+  element.length = static_cast<std::int32_t>(node.ElementLength);
+  deferredPending_.store(true, std::memory_order_relaxed);  // published by the load's caller
+}
+
+void TElX509Certificate::DecodeDeferredSlow() const {
+  const std::lock_guard<std::mutex> lock(deferredMutex_);
+  if (!deferredPending_.load(std::memory_order_relaxed)) return;
+  // Each element read again from the stored encoding, exactly as a load
+  // that fills everything at once would read it; it was checked then.
+  const auto reread = [this](const DeferredElement& element, auto&& decode) {
+    if (element.length == 0) return;
+    TElASN1ConstrainedTag root;
+    if (!root.ParseBytes(buffer_ + element.offset, element.length)) return;
+    if (const auto* node = der::Constructed(root.ChildAt(0), der::kSequence)) decode(*node);
+  };
+  reread(deferredIssuer_, [this](const TElASN1ConstrainedTag& name) {
+    issuerRdn_.LoadCertificateName(name);
+    FillNameRecord(issuerRdn_, issuerRecord_);
+  });
+  reread(deferredExtensions_, [this](const TElASN1ConstrainedTag& list) {
+    extensions_.Clear();
+    ParseExtensions(list);
+  });
+  deferredPending_.store(false, std::memory_order_release);
+}
+
+// The checks of ParseExtensions, and the decoding of the critical extensions
+// alone: those are the only ones whose values can fail the certificate.
+bool TElX509Certificate::ExtensionsDecode(const TElASN1ConstrainedTag& extensions) {
+  TElExtensionReader reader(extensions_, StrictExtensions);
+  for (int i = 0; i < extensions.ChildCount(); ++i) {
+    const TElASN1ConstrainedTag* extension = der::Constructed(extensions.ChildAt(i), der::kSequence);
+    if (extension == nullptr) return false;
+    const asn1::TElASN1SimpleTag* oid = der::Primitive(extension->ChildAt(0), der::kObjectIdentifier);
+    if (oid == nullptr) return false;
+    bool critical = false;
+    const TElASN1CustomTag* value = extension->ChildAt(1);
+    if (const auto* flag = der::Primitive(value, der::kBoolean)) {
+      const asn1::ByteView content = der::ContentView(*flag);
+      critical = content.size() == 1 && content[0] == 0xFF;
+      value = extension->ChildAt(2);
+    }
+    const asn1::TElASN1SimpleTag* octets = der::Primitive(value, der::kOctetString);
+    if (octets == nullptr) return false;
+    if (!critical) continue;
+    try {
+      reader.ReadExtension(der::ContentView(*oid), critical, der::ContentView(*octets));
+    } catch (...) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Extensions ::= SEQUENCE SIZE (1..MAX) OF Extension
-void TElX509Certificate::ParseExtensions(const TElASN1ConstrainedTag& extensions) {
+void TElX509Certificate::ParseExtensions(const TElASN1ConstrainedTag& extensions) const {
   TElExtensionReader reader(extensions_, StrictExtensions);
   for (int i = 0; i < extensions.ChildCount(); ++i) {
     // Extension ::= SEQUENCE { extnID OBJECT IDENTIFIER,

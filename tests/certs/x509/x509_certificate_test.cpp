@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "certs/x509/algorithm_identifier.h"
 #include "certs/x509/certificate_extensions.h"
@@ -365,6 +367,46 @@ TEST(X509Certificate, IsSelfSigned) {
     TElX509Certificate certificate;
     Load(certificate, With([&](auto& p) { p.issuer = c.issuer, p.subject = c.subject, p.extensions = c.extensions; }).Build());
     EXPECT_EQ(certificate.IsSelfSigned(), c.selfSigned);
+  }
+}
+
+// The issuer and the extensions are filled when first asked for: what is
+// shown always belongs to the latest load, asked for or not in between, and
+// readers on several threads at once see the same.
+TEST(X509Certificate, IssuerAndExtensionsFollowTheLatestLoad) {
+  const Bytes ski = Extension(kSubjectKeyId, Hex("04 01 07"));
+  const Bytes first = With([&](auto& p) {
+                        p.issuer = Name({Attribute(kCommonName, Printable("First CA"))});
+                        p.extensions = {ski};
+                      }).Build();
+  const Bytes second = With([&](auto& p) {
+                         p.issuer = Name({Attribute(kCommonName, Printable("Second CA"))});
+                         p.extensions = {Extension(kKeyUsage, Hex("03 02 05 A0"), true)};
+                       }).Build();
+  for (const bool askFirst : {false, true}) {
+    SCOPED_TRACE(askFirst ? "asked after the first load" : "not asked after the first load");
+    TElX509Certificate c;
+    Load(c, first);
+    if (askFirst) {
+      EXPECT_EQ(c.IssuerRecord().commonName, "First CA");
+      EXPECT_EQ(c.Extensions().Included, static_cast<std::uint32_t>(kExtSubjectKeyIdentifier));
+    }
+    Load(c, second);
+    std::vector<std::thread> readers;
+    std::vector<std::string> issuers(4);
+    std::vector<std::uint32_t> included(4);
+    for (std::size_t i = 0; i < issuers.size(); ++i) {
+      readers.emplace_back([&, i] {
+        included[i] = c.Extensions().Included;
+        issuers[i] = c.IssuerRDN().Count() == 1 ? c.IssuerRecord().commonName : "";
+      });
+    }
+    for (std::thread& reader : readers) reader.join();
+    for (std::size_t i = 0; i < issuers.size(); ++i) {
+      EXPECT_EQ(issuers[i], "Second CA");
+      EXPECT_EQ(included[i], static_cast<std::uint32_t>(kExtKeyUsage));
+    }
+    EXPECT_TRUE(c.Extensions().KeyUsage.Critical);
   }
 }
 
