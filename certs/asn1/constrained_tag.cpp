@@ -121,13 +121,16 @@ void FreeNodesInArena(std::uint8_t* first, std::uint8_t* last, NeedsDestructor n
 // it) needs its destructor run. (Bitwise or: no turn per field.)
 void FreeArenaConstructed(std::uint8_t* first, std::uint8_t* last) noexcept {
   FreeNodesInArena<TElASN1ConstrainedTag>(first, last, [](const TElASN1ConstrainedTag& node) {
-    return (node.LongTagNumber.data() != nullptr) | node.HoldsMemory();
+    const auto word = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    return (word(node.LongTagNumber.data()) | word(node.arena_.get()) | word(node.openIndefinite_.get()) |
+            static_cast<std::uintptr_t>(node.children_.HoldsMemory())) != 0;
   });
 }
 
 void FreeArenaPrimitives(std::uint8_t* first, std::uint8_t* last) noexcept {
   FreeNodesInArena<TElASN1SimpleTag>(first, last, [](const TElASN1SimpleTag& node) {
-    return (node.LongTagNumber.data() != nullptr) | node.DataSource.HoldsMemory();
+    const auto word = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    return (word(node.LongTagNumber.data()) | word(node.DataSource.held_.get())) != 0;
   });
 }
 

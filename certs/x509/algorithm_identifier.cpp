@@ -85,7 +85,7 @@ std::unique_ptr<TElAlgorithmIdentifier> Create(Family family, Bytes oid, std::in
 
 std::int32_t HashAlgorithmByOid(asn1::ByteView oid) {
   for (const KnownHash& hash : kHashes) {
-    if (std::ranges::equal(oid, hash.oid)) return hash.code;
+    if (der::SameOid(oid, hash.oid)) return hash.code;
   }
   return kAlgUnknownHash;
 }
@@ -96,7 +96,7 @@ std::unique_ptr<TElAlgorithmIdentifier> TElAlgorithmIdentifier::Read(const asn1:
   if (oid == nullptr || sequence.ChildCount() > 2) throw EElAlgorithmIdentifierError(kMsgInvalidAlgorithmIdentifier);
   const asn1::ByteView oidOctets = der::ContentView(*oid);
   const auto known = std::ranges::find_if(kAlgorithms, [&](const KnownAlgorithm& a) {
-    return std::ranges::equal(oidOctets, a.oid);
+    return der::SameOid(oidOctets, a.oid);
   });
   if (known == std::end(kAlgorithms)) throw EElAlgorithmIdentifierError(kMsgUnknownAlgorithmIdentifier);
   std::unique_ptr<TElAlgorithmIdentifier> identifier = Create(known->family, der::Content(*oid), known->code);
