@@ -90,8 +90,10 @@ std::int32_t HashAlgorithmByOid(asn1::ByteView oid) {
   return kAlgUnknownHash;
 }
 
-// AlgorithmIdentifier ::= SEQUENCE { algorithm OBJECT IDENTIFIER, parameters ANY OPTIONAL }
-std::unique_ptr<TElAlgorithmIdentifier> TElAlgorithmIdentifier::Read(const asn1::TElASN1ConstrainedTag& sequence) {
+namespace {
+
+// The table row of the sequence's OID; raises for a malformed or unknown one.
+const KnownAlgorithm& KnownAlgorithmOf(const asn1::TElASN1ConstrainedTag& sequence) {
   const auto* oid = der::Primitive(sequence.ChildAt(0), der::kObjectIdentifier);
   if (oid == nullptr || sequence.ChildCount() > 2) throw EElAlgorithmIdentifierError(kMsgInvalidAlgorithmIdentifier);
   const asn1::ByteView oidOctets = der::ContentView(*oid);
@@ -99,9 +101,35 @@ std::unique_ptr<TElAlgorithmIdentifier> TElAlgorithmIdentifier::Read(const asn1:
     return der::SameOid(oidOctets, a.oid);
   });
   if (known == std::end(kAlgorithms)) throw EElAlgorithmIdentifierError(kMsgUnknownAlgorithmIdentifier);
-  std::unique_ptr<TElAlgorithmIdentifier> identifier = Create(known->family, der::Content(*oid), known->code);
+  return *known;
+}
+
+}  // namespace
+
+// AlgorithmIdentifier ::= SEQUENCE { algorithm OBJECT IDENTIFIER, parameters ANY OPTIONAL }
+std::unique_ptr<TElAlgorithmIdentifier> TElAlgorithmIdentifier::Read(const asn1::TElASN1ConstrainedTag& sequence) {
+  const KnownAlgorithm& known = KnownAlgorithmOf(sequence);
+  const auto& oid = static_cast<const asn1::TElASN1SimpleTag&>(*sequence.ChildAt(0));
+  std::unique_ptr<TElAlgorithmIdentifier> identifier = Create(known.family, der::Content(oid), known.code);
   identifier->ReadParameters(sequence);
   return identifier;
+}
+
+void TElAlgorithmIdentifier::Check(const asn1::TElASN1ConstrainedTag& sequence) {
+  const KnownAlgorithm& known = KnownAlgorithmOf(sequence);
+  // The class's own reading of the parameters, on an object that goes at once.
+  const auto readParameters = [&sequence](TElAlgorithmIdentifier&& identifier) {
+    identifier.ReadParameters(sequence);
+  };
+  switch (known.family) {
+    case Family::RSA: readParameters(TElRSAAlgorithmIdentifier(Bytes(), known.code)); break;
+    case Family::RSAPSS: readParameters(TElRSAPSSAlgorithmIdentifier(Bytes(), known.code)); break;
+    case Family::RSAOAEP: readParameters(TElRSAOAEPAlgorithmIdentifier(Bytes(), known.code)); break;
+    case Family::DSA: readParameters(TElDSAAlgorithmIdentifier(Bytes(), known.code)); break;
+    case Family::DH: readParameters(TElDHAlgorithmIdentifier(Bytes(), known.code)); break;
+    case Family::EC: readParameters(TElECAlgorithmIdentifier(Bytes(), known.code)); break;
+    case Family::ECDSA: readParameters(TElECDSAAlgorithmIdentifier(Bytes(), known.code)); break;
+  }
 }
 
 std::unique_ptr<TElEncryptionParameters> TElAlgorithmIdentifier::BuildParameters() const {

@@ -34,8 +34,10 @@ void TElX509Certificate::LoadEncoded(const std::uint8_t* buffer, std::uint16_t s
 // part of the certificate loaded before it. The encoding buffer stays.
 void TElX509Certificate::ClearContent() {
   deferredPending_.store(false, std::memory_order_relaxed);
+  deferredTbsSignatureAlgorithm_ = {};
   deferredIssuer_ = {};
   deferredExtensions_ = {};
+  deferredSignatureAlgorithm_ = {};
   issuerRecord_.Clear();
   subjectRecord_.Clear();
   encodedLength_ = 0;
@@ -129,7 +131,8 @@ std::int32_t TElX509Certificate::PublicKeyAlgorithm() const noexcept {
   return tbs_.SubjectPublicKeyInfo.PublicKeyAlgorithm;
 }
 
-std::int32_t TElX509Certificate::SignatureAlgorithmCode() const noexcept {
+std::int32_t TElX509Certificate::SignatureAlgorithmCode() const {
+  DecodeDeferred();
   return signatureAlgorithm_ ? signatureAlgorithm_->Algorithm() : kNoAlgorithm;
 }
 

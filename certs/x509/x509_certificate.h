@@ -5,10 +5,11 @@
 // copy of the encoding; the to-be-signed part is kept as an offset and a
 // length into it.
 //
-// The issuer and the extensions are checked while loading (whatever would
-// make decoding them fail fails the load, at the same point) but filled in
-// only when first asked for: most readers of a certificate list want the
-// subject and the dates alone. What they show is the same either way.
+// The issuer, the extensions and the two signature algorithms are checked
+// while loading (whatever would make decoding them fail fails the load, at
+// the same point) but filled in only when first asked for: most readers of
+// a certificate list want the subject and the dates alone. What they show is
+// the same either way.
 
 #include <array>
 #include <atomic>
@@ -106,14 +107,23 @@ class TElX509Certificate : public TComponent {
 
   // The outer signatureAlgorithm and the parameters built from it; null
   // until a load reaches it.
-  const TElAlgorithmIdentifier* SignatureAlgorithm() const noexcept { return signatureAlgorithm_.get(); }
-  const TElEncryptionParameters* SignatureParameters() const noexcept { return signatureParameters_.get(); }
+  const TElAlgorithmIdentifier* SignatureAlgorithm() const {
+    DecodeDeferred();
+    return signatureAlgorithm_.get();
+  }
+  const TElEncryptionParameters* SignatureParameters() const {
+    DecodeDeferred();
+    return signatureParameters_.get();
+  }
   // SignatureAlgorithm's algorithm code, or kNoAlgorithm.
-  std::int32_t SignatureAlgorithmCode() const noexcept;
+  std::int32_t SignatureAlgorithmCode() const;
   // The signatureValue without its unused-bits octet.
   const Bytes& Signature() const noexcept { return signature_; }
 
-  const TElTBSCertificate& TBSCertificate() const noexcept { return tbs_; }
+  const TElTBSCertificate& TBSCertificate() const {
+    DecodeDeferred();
+    return tbs_;
+  }
   const TElCertificateExtensions& Extensions() const {
     DecodeDeferred();
     return extensions_;
@@ -177,12 +187,14 @@ class TElX509Certificate : public TComponent {
 
   mutable std::atomic<bool> deferredPending_{false};
   mutable std::mutex deferredMutex_;
+  DeferredElement deferredTbsSignatureAlgorithm_;
   DeferredElement deferredIssuer_;
   DeferredElement deferredExtensions_;
+  DeferredElement deferredSignatureAlgorithm_;
 
-  TElTBSCertificate tbs_;
-  std::unique_ptr<TElEncryptionParameters> signatureParameters_;
-  std::unique_ptr<TElAlgorithmIdentifier> signatureAlgorithm_;
+  mutable TElTBSCertificate tbs_;
+  mutable std::unique_ptr<TElEncryptionParameters> signatureParameters_;
+  mutable std::unique_ptr<TElAlgorithmIdentifier> signatureAlgorithm_;
   TElRSAPSSSignParameters pssParameters_;
   TElRSAOAEPEncryptionParameters oaepParameters_;
   TElECParameters ecParameters_;

@@ -53,9 +53,9 @@ void TElX509Certificate::ParseCertificate() {
 
   ParseTbsCertificate(tbs);
 
-  // signatureAlgorithm AlgorithmIdentifier
-  signatureAlgorithm_ = TElAlgorithmIdentifier::Read(algorithm);
-  signatureParameters_ = signatureAlgorithm_->BuildParameters();
+  // signatureAlgorithm AlgorithmIdentifier: checked here, built on request
+  TElAlgorithmIdentifier::Check(algorithm);
+  Defer(deferredSignatureAlgorithm_, algorithm);
   // signatureValue BIT STRING, without its unused-bits octet
   const asn1::ByteView bits = der::ContentView(signature);
   signature_.assign(bits.begin() + (bits.empty() ? 0 : 1), bits.end());
@@ -83,7 +83,8 @@ void TElX509Certificate::ParseTbsCertificate(const TElASN1ConstrainedTag& tbs) {
   }
 
   // serialNumber CertificateSerialNumber (INTEGER)
-  record.SerialNumber = der::Content(Require(der::Primitive(fields.Next(), der::kInteger)));
+  const asn1::ByteView serial = der::ContentView(Require(der::Primitive(fields.Next(), der::kInteger)));
+  record.SerialNumber.assign(serial.begin(), serial.end());  // into the room of the last load's
   serialNumberAdjusted_ = false;
   if (record.SerialNumber.empty()) record.SerialNumber.push_back(0x00);
   if (record.SerialNumber[0] >= 0x80) {
@@ -91,9 +92,10 @@ void TElX509Certificate::ParseTbsCertificate(const TElASN1ConstrainedTag& tbs) {
     serialNumberAdjusted_ = true;
   }
 
-  // signature AlgorithmIdentifier
-  record.TBSSignatureAlgorithm = TElAlgorithmIdentifier::Read(Require(der::Constructed(fields.Next(), der::kSequence)));
-  record.SignatureParameters = record.TBSSignatureAlgorithm->BuildParameters();
+  // signature AlgorithmIdentifier: checked here, built on request
+  const TElASN1ConstrainedTag& signatureAlgorithm = Require(der::Constructed(fields.Next(), der::kSequence));
+  TElAlgorithmIdentifier::Check(signatureAlgorithm);
+  Defer(deferredTbsSignatureAlgorithm_, signatureAlgorithm);
 
   // issuer Name: only checked here when it is well formed, filled on request
   const TElASN1ConstrainedTag& issuer = Require(der::Constructed(fields.Next(), der::kSequence));
@@ -163,6 +165,10 @@ void TElX509Certificate::DecodeDeferredSlow() const {
     if (!root.ParseBytes(buffer_ + element.offset, element.length)) return;
     if (const auto* node = der::Constructed(root.ChildAt(0), der::kSequence)) decode(*node);
   };
+  reread(deferredTbsSignatureAlgorithm_, [this](const TElASN1ConstrainedTag& algorithm) {
+    tbs_.TBSSignatureAlgorithm = TElAlgorithmIdentifier::Read(algorithm);
+    tbs_.SignatureParameters = tbs_.TBSSignatureAlgorithm->BuildParameters();
+  });
   reread(deferredIssuer_, [this](const TElASN1ConstrainedTag& name) {
     issuerRdn_.LoadCertificateName(name);
     FillNameRecord(issuerRdn_, issuerRecord_);
@@ -170,6 +176,10 @@ void TElX509Certificate::DecodeDeferredSlow() const {
   reread(deferredExtensions_, [this](const TElASN1ConstrainedTag& list) {
     extensions_.Clear();
     ParseExtensions(list);
+  });
+  reread(deferredSignatureAlgorithm_, [this](const TElASN1ConstrainedTag& algorithm) {
+    signatureAlgorithm_ = TElAlgorithmIdentifier::Read(algorithm);
+    signatureParameters_ = signatureAlgorithm_->BuildParameters();
   });
   deferredPending_.store(false, std::memory_order_release);
 }
