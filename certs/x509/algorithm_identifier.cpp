@@ -115,21 +115,24 @@ std::unique_ptr<TElAlgorithmIdentifier> TElAlgorithmIdentifier::Read(const asn1:
   return identifier;
 }
 
-void TElAlgorithmIdentifier::Check(const asn1::TElASN1ConstrainedTag& sequence) {
+std::int32_t TElAlgorithmIdentifier::Check(const asn1::TElASN1ConstrainedTag& sequence) {
   const KnownAlgorithm& known = KnownAlgorithmOf(sequence);
-  // The class's own reading of the parameters, on an object that goes at once.
-  const auto readParameters = [&sequence](TElAlgorithmIdentifier&& identifier) {
+  // The class's own reading of the parameters, on an object that goes at
+  // once; then the kind of the parameters class its BuildParameters makes.
+  const auto readParameters = [&sequence](TElAlgorithmIdentifier&& identifier, std::int32_t kind) {
     identifier.ReadParameters(sequence);
+    return kind;
   };
   switch (known.family) {
-    case Family::RSA: readParameters(TElRSAAlgorithmIdentifier(Bytes(), known.code)); break;
-    case Family::RSAPSS: readParameters(TElRSAPSSAlgorithmIdentifier(Bytes(), known.code)); break;
-    case Family::RSAOAEP: readParameters(TElRSAOAEPAlgorithmIdentifier(Bytes(), known.code)); break;
-    case Family::DSA: readParameters(TElDSAAlgorithmIdentifier(Bytes(), known.code)); break;
-    case Family::DH: readParameters(TElDHAlgorithmIdentifier(Bytes(), known.code)); break;
-    case Family::EC: readParameters(TElECAlgorithmIdentifier(Bytes(), known.code)); break;
-    case Family::ECDSA: readParameters(TElECDSAAlgorithmIdentifier(Bytes(), known.code)); break;
+    case Family::RSA: return readParameters(TElRSAAlgorithmIdentifier(Bytes(), known.code), kKindRSA);
+    case Family::RSAPSS: return readParameters(TElRSAPSSAlgorithmIdentifier(Bytes(), known.code), kKindRSAPSS);
+    case Family::RSAOAEP: return readParameters(TElRSAOAEPAlgorithmIdentifier(Bytes(), known.code), kKindRSAOAEP);
+    case Family::DSA: return readParameters(TElDSAAlgorithmIdentifier(Bytes(), known.code), kKindDSA);
+    case Family::DH: return readParameters(TElDHAlgorithmIdentifier(Bytes(), known.code), kKindDH);
+    case Family::EC: return readParameters(TElECAlgorithmIdentifier(Bytes(), known.code), kKindEC);
+    case Family::ECDSA: return readParameters(TElECDSAAlgorithmIdentifier(Bytes(), known.code), kKindEC);
   }
+  return kKindOther;
 }
 
 std::unique_ptr<TElEncryptionParameters> TElAlgorithmIdentifier::BuildParameters() const {

@@ -76,7 +76,8 @@ class TElAlgorithmIdentifier {
   static std::unique_ptr<TElAlgorithmIdentifier> Read(const asn1::TElASN1ConstrainedTag& sequence);
   // Raises what Read raises for the sequence, keeping nothing (and taking
   // nothing from the heap for the common algorithms).
-  static void Check(const asn1::TElASN1ConstrainedTag& sequence);
+  // Returns the KindCode of the parameters that BuildParameters would make.
+  static std::int32_t Check(const asn1::TElASN1ConstrainedTag& sequence);
 
   virtual const char* ClassName() const noexcept { return "TElAlgorithmIdentifier"; }
   // A new parameters object carrying the algorithm code and the parameters.

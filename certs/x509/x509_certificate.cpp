@@ -38,6 +38,8 @@ void TElX509Certificate::ClearContent() {
   deferredIssuer_ = {};
   deferredExtensions_ = {};
   deferredSignatureAlgorithm_ = {};
+  deferredKeyInfo_ = {};
+  keyMaterialDeferred_ = false;
   issuerRecord_.Clear();
   subjectRecord_.Clear();
   encodedLength_ = 0;
@@ -82,12 +84,14 @@ bool TElX509Certificate::SaveEncoded(std::uint8_t* buffer, std::uint16_t& size) 
 
 void TElX509Certificate::CopyInto(TElX509Certificate* destination, bool withPrivateKey) const {
   if (encodedLength_ == 0 || destination == nullptr) return;
+  DecodeDeferred();
   const Bytes encoding(buffer_, buffer_ + encodedLength_);
   std::unique_ptr<TElPublicKeyMaterial> key = publicKeyMaterial_ ? publicKeyMaterial_->Clone() : nullptr;
   const std::int32_t storeKeyAttached = StoreKeyAttached;
   const std::string storeName = StoreName;
 
   destination->LoadEncoded(encoding.data(), static_cast<std::uint16_t>(encoding.size()));
+  destination->DecodeDeferred();  // its own key object first, replaced just below
   destination->StoreName = storeName;
   destination->publicKeyMaterial_ = std::move(key);
   if (withPrivateKey) {
@@ -127,7 +131,8 @@ const Bytes& TElX509Certificate::SerialNumber() const noexcept { return tbs_.Ser
 TDateTime TElX509Certificate::NotBefore() const noexcept { return tbs_.NotBefore; }
 TDateTime TElX509Certificate::NotAfter() const noexcept { return tbs_.NotAfter; }
 
-std::int32_t TElX509Certificate::PublicKeyAlgorithm() const noexcept {
+std::int32_t TElX509Certificate::PublicKeyAlgorithm() const {
+  DecodeDeferred();
   return tbs_.SubjectPublicKeyInfo.PublicKeyAlgorithm;
 }
 

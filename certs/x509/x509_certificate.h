@@ -5,7 +5,8 @@
 // copy of the encoding; the to-be-signed part is kept as an offset and a
 // length into it.
 //
-// The issuer, the extensions and the two signature algorithms are checked
+// The issuer, the extensions, the two signature algorithms and the subject
+// key (with the key object) are checked
 // while loading (whatever would make decoding them fail fails the load, at
 // the same point) but filled in only when first asked for: most readers of
 // a certificate list want the subject and the dates alone. What they show is
@@ -131,16 +132,31 @@ class TElX509Certificate : public TComponent {
 
   // Key kind code: 0 RSA, 4 DSA, 6 DH, 11 RSA-PSS, 12 RSA-OAEP, 21 EC,
   // 0xFFFF other.
-  std::int32_t PublicKeyAlgorithm() const noexcept;
+  std::int32_t PublicKeyAlgorithm() const;
   // The subjectPublicKey without its unused-bits octet.
-  const Bytes& PublicKeyBytes() const noexcept { return publicKeyBytes_; }
+  const Bytes& PublicKeyBytes() const {
+    DecodeDeferred();
+    return publicKeyBytes_;
+  }
   // The key object (owned by the certificate); null when none was built.
-  TElPublicKeyMaterial* PublicKeyMaterial() const noexcept { return publicKeyMaterial_.get(); }
+  TElPublicKeyMaterial* PublicKeyMaterial() const {
+    DecodeDeferred();
+    return publicKeyMaterial_.get();
+  }
   // Copies of the subject key's parameters, filled for RSA-PSS, RSA-OAEP and
   // EC keys.
-  const TElRSAPSSSignParameters& RSAPSSParameters() const noexcept { return pssParameters_; }
-  const TElRSAOAEPEncryptionParameters& RSAOAEPParameters() const noexcept { return oaepParameters_; }
-  const TElECParameters& ECParameters() const noexcept { return ecParameters_; }
+  const TElRSAPSSSignParameters& RSAPSSParameters() const {
+    DecodeDeferred();
+    return pssParameters_;
+  }
+  const TElRSAOAEPEncryptionParameters& RSAOAEPParameters() const {
+    DecodeDeferred();
+    return oaepParameters_;
+  }
+  const TElECParameters& ECParameters() const {
+    DecodeDeferred();
+    return ecParameters_;
+  }
 
   // The stored encoding: CertificateSize() octets at CertificateBinary().
   const std::uint8_t* CertificateBinary() const noexcept { return buffer_; }
@@ -168,8 +184,11 @@ class TElX509Certificate : public TComponent {
   // Whether ParseExtensions would succeed on the list (the critical
   // extensions are decoded to know it); false for any doubt.
   bool ExtensionsDecode(const asn1::TElASN1ConstrainedTag& extensions);
-  void ParseSubjectPublicKeyInfo(const asn1::TElASN1ConstrainedTag& keyInfo);
-  void BuildKeyMaterial();
+  void ParseSubjectPublicKeyInfo(const asn1::TElASN1ConstrainedTag& keyInfo) const;
+  // Whether ParseSubjectPublicKeyInfo would succeed on the element; false
+  // for any doubt.
+  static bool SubjectPublicKeyInfoDecodes(const asn1::TElASN1ConstrainedTag& keyInfo);
+  void BuildKeyMaterial() const;
 
   // An element of the encoding whose decoding waits for the first reader.
   struct DeferredElement {
@@ -191,13 +210,16 @@ class TElX509Certificate : public TComponent {
   DeferredElement deferredIssuer_;
   DeferredElement deferredExtensions_;
   DeferredElement deferredSignatureAlgorithm_;
+  DeferredElement deferredKeyInfo_;
+  // The key object waits too: built from the subject key on request.
+  bool keyMaterialDeferred_ = false;
 
   mutable TElTBSCertificate tbs_;
   mutable std::unique_ptr<TElEncryptionParameters> signatureParameters_;
   mutable std::unique_ptr<TElAlgorithmIdentifier> signatureAlgorithm_;
-  TElRSAPSSSignParameters pssParameters_;
-  TElRSAOAEPEncryptionParameters oaepParameters_;
-  TElECParameters ecParameters_;
+  mutable TElRSAPSSSignParameters pssParameters_;
+  mutable TElRSAOAEPEncryptionParameters oaepParameters_;
+  mutable TElECParameters ecParameters_;
   Bytes signature_;
   mutable TElNameRecord issuerRecord_;
   TElNameRecord subjectRecord_;
@@ -214,8 +236,8 @@ class TElX509Certificate : public TComponent {
   mutable TElCertificateExtensions extensions_;
   mutable TElRelativeDistinguishedName issuerRdn_;
   TElRelativeDistinguishedName subjectRdn_;
-  std::unique_ptr<TElPublicKeyMaterial> publicKeyMaterial_;
-  Bytes publicKeyBytes_;
+  mutable std::unique_ptr<TElPublicKeyMaterial> publicKeyMaterial_;
+  mutable Bytes publicKeyBytes_;
 };
 
 }  // namespace kwz::x509

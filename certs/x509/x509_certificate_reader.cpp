@@ -60,7 +60,12 @@ void TElX509Certificate::ParseCertificate() {
   const asn1::ByteView bits = der::ContentView(signature);
   signature_.assign(bits.begin() + (bits.empty() ? 0 : 1), bits.end());
 
-  BuildKeyMaterial();
+  // The key object comes from the subject key: it waits when that waits.
+  if (deferredKeyInfo_.length != 0) {
+    keyMaterialDeferred_ = true;
+  } else {
+    BuildKeyMaterial();
+  }
 }
 
 void TElX509Certificate::ParseTbsCertificate(const TElASN1ConstrainedTag& tbs) {
@@ -116,8 +121,13 @@ void TElX509Certificate::ParseTbsCertificate(const TElASN1ConstrainedTag& tbs) {
   subjectRdn_.LoadCertificateName(Require(der::Constructed(fields.Next(), der::kSequence)));
   FillNameRecord(subjectRdn_, subjectRecord_);
 
-  // subjectPublicKeyInfo SubjectPublicKeyInfo
-  ParseSubjectPublicKeyInfo(Require(der::Constructed(fields.Next(), der::kSequence)));
+  // subjectPublicKeyInfo SubjectPublicKeyInfo: checked here, filled on request
+  const TElASN1ConstrainedTag& keyInfo = Require(der::Constructed(fields.Next(), der::kSequence));
+  if (SubjectPublicKeyInfoDecodes(keyInfo)) {
+    Defer(deferredKeyInfo_, keyInfo);
+  } else {
+    ParseSubjectPublicKeyInfo(keyInfo);  // raises the error, with what came before it filled
+  }
 
   if (fields.AtEnd()) return;
   if (record.Version < 2) Fail();
@@ -173,6 +183,7 @@ void TElX509Certificate::DecodeDeferredSlow() const {
     issuerRdn_.LoadCertificateName(name);
     FillNameRecord(issuerRdn_, issuerRecord_);
   });
+  reread(deferredKeyInfo_, [this](const TElASN1ConstrainedTag& keyInfo) { ParseSubjectPublicKeyInfo(keyInfo); });
   reread(deferredExtensions_, [this](const TElASN1ConstrainedTag& list) {
     extensions_.Clear();
     ParseExtensions(list);
@@ -181,6 +192,7 @@ void TElX509Certificate::DecodeDeferredSlow() const {
     signatureAlgorithm_ = TElAlgorithmIdentifier::Read(algorithm);
     signatureParameters_ = signatureAlgorithm_->BuildParameters();
   });
+  if (keyMaterialDeferred_) BuildKeyMaterial();
   deferredPending_.store(false, std::memory_order_release);
 }
 
@@ -235,7 +247,7 @@ void TElX509Certificate::ParseExtensions(const TElASN1ConstrainedTag& extensions
 // SubjectPublicKeyInfo ::= SEQUENCE { algorithm AlgorithmIdentifier,
 //   subjectPublicKey BIT STRING }
 // Every error here is reported as invalid certificate data.
-void TElX509Certificate::ParseSubjectPublicKeyInfo(const TElASN1ConstrainedTag& keyInfo) {
+void TElX509Certificate::ParseSubjectPublicKeyInfo(const TElASN1ConstrainedTag& keyInfo) const {
   TElSubjectPublicKeyInfo& info = tbs_.SubjectPublicKeyInfo;
   try {
     const TElASN1ConstrainedTag& algorithm = Require(der::Constructed(keyInfo.ChildAt(0), der::kSequence));
@@ -270,9 +282,44 @@ void TElX509Certificate::ParseSubjectPublicKeyInfo(const TElASN1ConstrainedTag& 
   }
 }
 
+// The checks of ParseSubjectPublicKeyInfo without what it keeps: the
+// algorithm checked in place, the key parsed only where it is parsed there.
+bool TElX509Certificate::SubjectPublicKeyInfoDecodes(const TElASN1ConstrainedTag& keyInfo) {
+  const TElASN1ConstrainedTag* algorithm = der::Constructed(keyInfo.ChildAt(0), der::kSequence);
+  const asn1::TElASN1SimpleTag* key = der::Primitive(keyInfo.ChildAt(1), der::kBitString);
+  if (algorithm == nullptr || key == nullptr || keyInfo.ChildCount() != 2) return false;
+  std::int32_t kind = kKindOther;
+  try {
+    kind = TElAlgorithmIdentifier::Check(*algorithm);
+  } catch (...) {
+    return false;
+  }
+  const asn1::ByteView content = der::ContentView(*key);
+  if (content.empty() || content[0] != 0x00) return false;
+  if (kind == kKindEC) return true;
+  const asn1::ByteView publicKey = content.subspan(1);
+  TElASN1ConstrainedTag tree;
+  const bool parsed = !publicKey.empty() && tree.ParseBytes(publicKey.data(), static_cast<std::int64_t>(publicKey.size()));
+  switch (kind) {
+    case kKindRSA:
+    case kKindRSAPSS:
+    case kKindRSAOAEP: {
+      // RSAPublicKey ::= SEQUENCE { modulus INTEGER, publicExponent INTEGER }
+      if (!parsed) return false;
+      const TElASN1ConstrainedTag* sequence = der::Constructed(tree.ChildAt(0), der::kSequence);
+      return tree.ChildCount() == 1 && sequence != nullptr && sequence->ChildCount() == 2 &&
+             der::Primitive(sequence->ChildAt(0), der::kInteger) != nullptr &&
+             der::Primitive(sequence->ChildAt(1), der::kInteger) != nullptr;
+    }
+    case kKindDSA:
+    case kKindDH: return parsed;  // their keys are kept when they read, and do not fail otherwise
+  }
+  return false;
+}
+
 // The key object, from the subject key's parameters and octets. A key that
 // cannot be built leaves the certificate without one.
-void TElX509Certificate::BuildKeyMaterial() {
+void TElX509Certificate::BuildKeyMaterial() const {
   publicKeyMaterial_.reset();
   const TElSubjectPublicKeyInfo& info = tbs_.SubjectPublicKeyInfo;
   if (info.KeyOctets.empty() || info.Parameters == nullptr) return;
