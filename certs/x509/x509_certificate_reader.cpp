@@ -37,6 +37,44 @@ Bytes UniqueIdentifier(const asn1::TElASN1SimpleTag& node) {
   return Bytes(content.begin() + static_cast<std::ptrdiff_t>(skip), content.end());
 }
 
+// A definite length at p, read as the DER reader reads one: the short form,
+// or 81 to 88 and that many octets. False for anything else.
+bool ReadDefiniteLength(const std::uint8_t*& p, const std::uint8_t* end, std::uint64_t& length) {
+  if (p == end) return false;
+  const std::uint8_t first = *p++;
+  if (first < 0x80) {
+    length = first;
+    return true;
+  }
+  const int count = first - 0x80;
+  if (count == 0 || count > 8 || end - p < count) return false;
+  length = 0;
+  for (int i = 0; i < count; ++i) length = length << 8 | *p++;
+  return true;
+}
+
+// Whether the octets are a SEQUENCE of two INTEGERs in definite lengths
+// that fills them exactly: what the DER reader loads as one SEQUENCE with two
+// INTEGER children, and what an RSA key reads from. Other forms (which the
+// reader may still load) answer false.
+bool IsPlainIntegerPair(asn1::ByteView octets) {
+  const std::uint8_t* p = octets.data();
+  const std::uint8_t* const end = p + octets.size();
+  std::uint64_t length = 0;
+  if (p == end || *p++ != der::kSequence || !ReadDefiniteLength(p, end, length) ||
+      length != static_cast<std::uint64_t>(end - p)) {
+    return false;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (p == end || *p++ != der::kInteger || !ReadDefiniteLength(p, end, length) ||
+        length > static_cast<std::uint64_t>(end - p)) {
+      return false;
+    }
+    p += length;
+  }
+  return p == end;
+}
+
 }  // namespace
 
 // Certificate ::= SEQUENCE { tbsCertificate TBSCertificate,
@@ -298,6 +336,8 @@ bool TElX509Certificate::SubjectPublicKeyInfoDecodes(const TElASN1ConstrainedTag
   if (content.empty() || content[0] != 0x00) return false;
   if (kind == kKindEC) return true;
   const asn1::ByteView publicKey = content.subspan(1);
+  const bool rsa = kind == kKindRSA || kind == kKindRSAPSS || kind == kKindRSAOAEP;
+  if (rsa && IsPlainIntegerPair(publicKey)) return true;  // the usual key, without a tree
   TElASN1ConstrainedTag tree;
   const bool parsed = !publicKey.empty() && tree.ParseBytes(publicKey.data(), static_cast<std::int64_t>(publicKey.size()));
   switch (kind) {
