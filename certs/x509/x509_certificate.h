@@ -6,11 +6,10 @@
 // length into it.
 //
 // The issuer, the extensions, the two signature algorithms and the subject
-// key (with the key object) are checked
-// while loading (whatever would make decoding them fail fails the load, at
-// the same point) but filled in only when first asked for: most readers of
-// a certificate list want the subject and the dates alone. What they show is
-// the same either way.
+// key (with the key object) are checked while loading (whatever would make
+// decoding them fail fails the load, at the same point) but filled in only
+// when first asked for: most readers of a certificate list want the subject
+// and the dates alone. What they show is the same either way.
 
 #include <array>
 #include <atomic>
@@ -195,8 +194,9 @@ class TElX509Certificate : public TComponent {
     std::int32_t offset = 0;
     std::int32_t length = 0;  // 0: none waiting
   };
-  // Fills what waits (the issuer, the extensions) on the first call after a
-  // load; safe to call from several threads at once.
+  // Fills what waits (see the top of this file) on the first call after a
+  // load, in the order of a load that fills everything at once; safe to call
+  // from several threads at once.
   void DecodeDeferred() const {
     if (deferredPending_.load(std::memory_order_acquire)) DecodeDeferredSlow();
   }
