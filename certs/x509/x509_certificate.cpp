@@ -40,6 +40,7 @@ void TElX509Certificate::ClearContent() {
   deferredSignatureAlgorithm_ = {};
   deferredKeyInfo_ = {};
   keyMaterialDeferred_ = false;
+  keyStoreRecord_ = nullptr;
   issuerRecord_.Clear();
   subjectRecord_.Clear();
   encodedLength_ = 0;
@@ -108,6 +109,15 @@ void TElX509Certificate::AssignTo(TPersistent* destination) const {
     return;
   }
   TComponent::AssignTo(destination);
+}
+
+void TElX509Certificate::AttachStoreRecordToKey(std::function<std::shared_ptr<const void>()> duplicateRecord) {
+  const std::lock_guard<std::mutex> lock(deferredMutex_);
+  if (keyMaterialDeferred_ && deferredPending_.load(std::memory_order_relaxed)) {
+    keyStoreRecord_ = std::move(duplicateRecord);  // for DecodeDeferredSlow
+  } else if (publicKeyMaterial_) {
+    publicKeyMaterial_->AttachStoreRecord(duplicateRecord());
+  }
 }
 
 bool TElX509Certificate::IsSelfSigned() const {

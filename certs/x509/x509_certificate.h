@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -142,6 +143,11 @@ class TElX509Certificate : public TComponent {
     DecodeDeferred();
     return publicKeyMaterial_.get();
   }
+  // For the store that loaded the certificate: the key object gets the
+  // reference that duplicateRecord makes (see AttachStoreRecord), now when
+  // the key object is there, or when it is built; never when none is. The
+  // load after this one forgets duplicateRecord.
+  void AttachStoreRecordToKey(std::function<std::shared_ptr<const void>()> duplicateRecord);
   // Copies of the subject key's parameters, filled for RSA-PSS, RSA-OAEP and
   // EC keys.
   const TElRSAPSSSignParameters& RSAPSSParameters() const {
@@ -211,8 +217,10 @@ class TElX509Certificate : public TComponent {
   DeferredElement deferredExtensions_;
   DeferredElement deferredSignatureAlgorithm_;
   DeferredElement deferredKeyInfo_;
-  // The key object waits too: built from the subject key on request.
+  // The key object waits too: built from the subject key on request, and
+  // then given the store's reference.
   bool keyMaterialDeferred_ = false;
+  std::function<std::shared_ptr<const void>()> keyStoreRecord_;
 
   mutable TElTBSCertificate tbs_;
   mutable std::unique_ptr<TElEncryptionParameters> signatureParameters_;

@@ -230,7 +230,10 @@ void TElX509Certificate::DecodeDeferredSlow() const {
     signatureAlgorithm_ = TElAlgorithmIdentifier::Read(algorithm);
     signatureParameters_ = signatureAlgorithm_->BuildParameters();
   });
-  if (keyMaterialDeferred_) BuildKeyMaterial();
+  if (keyMaterialDeferred_) {
+    BuildKeyMaterial();
+    if (publicKeyMaterial_ && keyStoreRecord_) publicKeyMaterial_->AttachStoreRecord(keyStoreRecord_());
+  }
   deferredPending_.store(false, std::memory_order_release);
 }
 
