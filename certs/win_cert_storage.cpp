@@ -81,15 +81,18 @@ x509::TElX509Certificate* TElWinCertStorage::GetCertificate(int index) {
   certificate->StoreName = StoreNameOf(entry.storeIndex);
   const std::span<const std::uint8_t> encoded = api_.EncodedCertificate(entry.record.get());
   certificate->LoadEncoded(encoded.data(), LengthForDecoder(encoded.size()));
-  if (x509::TElPublicKeyMaterial* key = certificate->PublicKeyMaterial()) {
-    // The key object keeps a reference of its own to the record, the way to
-    // the private key in the system's key store.
-    SystemStoreApi* api = &api_;
-    key->AttachStoreRecord(std::shared_ptr<const void>(api_.DuplicateRecord(entry.record.get()),
-                                                       [api](const void* record) {
-                                                         if (record) api->FreeRecord(record);
-                                                       }));
-  }
+  // The key object keeps a reference of its own to the record, the way to
+  // the private key in the system's key store; made when there is a key
+  // object, which the certificate builds on first request (a list that
+  // shows names and dates never asks). The record outlives the certificate:
+  // both belong to the entry.
+  SystemStoreApi* api = &api_;
+  const SystemStoreApi::Record record = entry.record.get();
+  certificate->AttachStoreRecordToKey([api, record] {
+    return std::shared_ptr<const void>(api->DuplicateRecord(record), [api](const void* duplicate) {
+      if (duplicate) api->FreeRecord(duplicate);
+    });
+  });
   certificate->StoreKeyAttached = 1;
   entry.certificate = std::move(certificate);
   return entry.certificate.get();

@@ -3,9 +3,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shopt -s nullglob
+# Each native benchmark runs KWZ_BENCH_REPETITIONS times (default 5); the
+# figures and ratios printed are the medians of those runs.
+repetitions=${KWZ_BENCH_REPETITIONS:-5}
 for b in "$root"/build/native-release/bin/*_bench; do
   echo "=== $(basename "$b")"
-  "$b"
+  "$b" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
 done
 # The signing engine's benchmark is a Windows program (win64 build, under Wine).
 if [ -f "$root/build/win64/bin/taxagency_engine_bench.exe" ]; then

@@ -42,15 +42,18 @@ void BM_ParseBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseBytes);
 
-// ParseBytes' time per certificate over the walk's.
+// ParseBytes' time per certificate over the walk's (medians when the runs
+// are repeated), set against the target.
 class RatioReporter : public kwz::bench::PerCertReporter {
+  static constexpr double kMostOverWalk = 4.0;
+
   std::string Summary() const override {
     const double walk = SecondsPerCert("BM_MinimalWalk"), parse = SecondsPerCert("BM_ParseBytes");
     if (walk <= 0 || parse <= 0) return {};
     char line[160];
     std::snprintf(line, sizeof line, "%zu certificates: ParseBytes %.1f ns/cert, minimal walk %.1f ns/cert, ratio %.2fx\n",
                   CaCertificates().size(), parse * 1e9, walk * 1e9, parse / walk);
-    return line;
+    return line + TargetLine("ParseBytes / minimal walk", parse / walk, kMostOverWalk, false);
   }
 };
 

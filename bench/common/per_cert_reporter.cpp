@@ -25,6 +25,14 @@ double PerCertReporter::SecondsPerCert(const std::string& name) const {
   return found == secondsPerCert_.end() ? 0 : found->second;
 }
 
+std::string PerCertReporter::TargetLine(const char* what, double ratio, double target, bool atLeast) {
+  const bool met = atLeast ? ratio >= target : ratio <= target;
+  char line[200];
+  std::snprintf(line, sizeof line, "target: %s %s %.2gx: %.2fx %s\n", what, atLeast ? "at least" : "at most", target,
+                ratio, met ? "met" : "NOT met");
+  return line;
+}
+
 int RunWithReporter(int argc, char** argv, const char* program, PerCertReporter& reporter) {
   benchmark::Initialize(&argc, argv);
   if (CaCertificates().empty()) {

@@ -23,6 +23,9 @@ class PerCertReporter : public benchmark::ConsoleReporter {
   // Seconds per certificate of the named benchmark (the median when runs
   // were repeated), or 0 when it did not run.
   double SecondsPerCert(const std::string& name) const;
+  // A line that sets a ratio against its target: "target: <what> at least
+  // (or at most) <target>x: <ratio>x met" (or "NOT met").
+  static std::string TargetLine(const char* what, double ratio, double target, bool atLeast);
 
  private:
   std::map<std::string, double> secondsPerCert_;

@@ -78,8 +78,11 @@ void BM_OpenSsl(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSsl);
 
-// Each time per certificate and the ratios.
+// Each time per certificate and the ratios (medians when the runs are
+// repeated); the one with a target is set against it.
 class RatioReporter : public kwz::bench::PerCertReporter {
+  static constexpr double kLeastOpenSslOverLoad = 75.0;
+
   std::string Summary() const override {
     const double walk = SecondsPerCert("BM_MinimalWalk"), load = SecondsPerCert("BM_LoadEncoded"),
                  create = SecondsPerCert("BM_CreateAndLoadEncoded"), openssl = SecondsPerCert("BM_OpenSsl");
@@ -91,7 +94,7 @@ class RatioReporter : public kwz::bench::PerCertReporter {
                   "LoadEncoded / walk %.1fx (new object each: %.1fx)\n",
                   CaCertificates().size(), load * 1e6, create * 1e6, openssl * 1e6, walk * 1e6, openssl / load,
                   openssl / create, load / walk, create / walk);
-    return text;
+    return text + TargetLine("OpenSSL / LoadEncoded", openssl / load, kLeastOpenSslOverLoad, true);
   }
 };
 

@@ -52,7 +52,7 @@ class ChildList {
   void Clear() noexcept;
 
   // Memory of its own: storage on the heap, or a child from there.
-  bool HoldsMemory() const noexcept { return heapStorage_ || ownsChildren_; }
+  bool HoldsMemory() const noexcept { return heapStorage_ | ownsChildren_; }
 
  private:
   // Room for needed children: at least twice the present room, from the

@@ -102,11 +102,16 @@ namespace {
 // without a turn per node, tells whether any does: as loaded, none.
 template <class Node, class NeedsDestructor>
 void FreeNodesInArena(std::uint8_t* first, std::uint8_t* last, NeedsDestructor needsDestructor) noexcept {
+  const auto at = [](std::uint8_t* slot) -> const Node& { return *std::launder(reinterpret_cast<Node*>(slot)); };
   bool any = false;
-  for (std::uint8_t* slot = first; slot != last; slot += sizeof(Node)) {
-    any |= needsDestructor(*std::launder(reinterpret_cast<Node*>(slot)));
+  std::uint8_t* slot = first;
+  // Four nodes a turn while there are that many left.
+  for (; static_cast<std::size_t>(last - slot) >= 4 * sizeof(Node); slot += 4 * sizeof(Node)) {
+    any |= needsDestructor(at(slot)) | needsDestructor(at(slot + sizeof(Node))) |
+           needsDestructor(at(slot + 2 * sizeof(Node))) | needsDestructor(at(slot + 3 * sizeof(Node)));
   }
-  for (std::uint8_t* slot = first; any && slot != last; slot += sizeof(Node)) {
+  for (; slot != last; slot += sizeof(Node)) any |= needsDestructor(at(slot));
+  for (slot = first; any && slot != last; slot += sizeof(Node)) {
     auto* node = std::launder(reinterpret_cast<Node*>(slot));
     if (needsDestructor(*node)) node->Node::~Node();
   }
@@ -121,13 +126,16 @@ void FreeNodesInArena(std::uint8_t* first, std::uint8_t* last, NeedsDestructor n
 // it) needs its destructor run. (Bitwise or: no turn per field.)
 void FreeArenaConstructed(std::uint8_t* first, std::uint8_t* last) noexcept {
   FreeNodesInArena<TElASN1ConstrainedTag>(first, last, [](const TElASN1ConstrainedTag& node) {
-    return (node.LongTagNumber.data() != nullptr) | node.HoldsMemory();
+    const auto word = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    return (word(node.LongTagNumber.data()) | word(node.arena_.get()) | word(node.openIndefinite_.get()) |
+            static_cast<std::uintptr_t>(node.children_.HoldsMemory())) != 0;
   });
 }
 
 void FreeArenaPrimitives(std::uint8_t* first, std::uint8_t* last) noexcept {
   FreeNodesInArena<TElASN1SimpleTag>(first, last, [](const TElASN1SimpleTag& node) {
-    return (node.LongTagNumber.data() != nullptr) | node.DataSource.HoldsMemory();
+    const auto word = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    return (word(node.LongTagNumber.data()) | word(node.DataSource.held_.get())) != 0;
   });
 }
 

@@ -222,6 +222,42 @@ std::size_t ExpectedChildren(std::uint64_t contentLength) {
 // constructed element open around the position is a frame; elements in the
 // indefinite form are kept open on their frame node's OpenIndefinite chain
 // until their end-of-contents marker.
+// The definite-length constructed elements open around the position, in
+// arena memory: a plain stack that the loop below keeps its top of in
+// registers (more room, rarely needed, comes out of line).
+template <class Frame>
+class FrameStack {
+ public:
+  explicit FrameStack(LoadArena& arena) : arena_(arena) { Reserve(16); }
+  Frame* Push(const Frame& frame) {
+    if (top_ + 1 == limit_) Reserve(2 * static_cast<std::size_t>(limit_ - base_));
+    *++top_ = frame;
+    return top_;
+  }
+  Frame* Pop() noexcept { return --top_; }
+  Frame* Top() const noexcept { return top_; }
+  bool Outermost() const noexcept { return top_ == base_; }
+
+ private:
+  void Reserve(std::size_t capacity) {
+    auto* frames = static_cast<Frame*>(arena_.Allocate(capacity * sizeof(Frame)));
+    const std::size_t used = base_ == nullptr ? 0 : static_cast<std::size_t>(top_ - base_) + 1;
+    for (std::size_t i = 0; i < used; ++i) frames[i] = base_[i];
+    base_ = frames;
+    top_ = frames + used - 1;
+    limit_ = frames + capacity;
+  }
+
+  LoadArena& arena_;
+  Frame* base_ = nullptr;
+  Frame* top_ = nullptr;
+  Frame* limit_ = nullptr;
+};
+
+// Reads the whole input in one pass, without recursion. Each definite-length
+// constructed element open around the position is a frame; elements in the
+// indefinite form are kept open on their frame node's OpenIndefinite chain
+// until their end-of-contents marker.
 template <class Source>
 void Build(TElASN1ConstrainedTag& root, LoadArena& arena, Source& source, std::int64_t offsetBase) {
   struct Frame {
@@ -232,8 +268,7 @@ void Build(TElASN1ConstrainedTag& root, LoadArena& arena, Source& source, std::i
     std::int32_t level;             // Level of the next element
   };
   TreeBuilder::ReviveOpenIndefinite(root);
-  std::vector<Frame, ArenaAllocator<Frame>> frames{ArenaAllocator<Frame>(&arena)};
-  frames.reserve(16);
+  FrameStack<Frame> frames(arena);
   // Where the next element goes after the frame's OpenIndefinite chain changed.
   const auto target = [](Frame& frame, int childDepth) {
     const TreeBuilder::OpenChain* open = TreeBuilder::Open(*frame.node);
@@ -243,25 +278,25 @@ void Build(TElASN1ConstrainedTag& root, LoadArena& arena, Source& source, std::i
     frame.level = frame.parent->Level + 1;
   };
   // The loading node's content is the whole input.
-  frames.push_back({&root, std::numeric_limits<std::int64_t>::max(), nullptr, 0, 0});
-  target(frames.back(), 0);
+  Frame* top = frames.Push({&root, std::numeric_limits<std::int64_t>::max(), nullptr, 0, 0});
+  target(*top, 0);
   const std::int32_t threshold = root.LargeContentThreshold;
   DerHeader h;
   Bytes longTagNumber;
-  Frame* top = &frames.back();
+  std::int64_t frameEnd = top->end;
   for (;;) {
-    Frame& frame = *top;
     const std::int64_t start = source.Position();
-    if (start >= frame.end) {
-      if (start > frame.end) throw EElASN1Error(kMsgInvalidStreamData);
-      frames.pop_back();
-      top = &frames.back();
+    if (start >= frameEnd) {
+      if (start > frameEnd) throw EElASN1Error(kMsgInvalidStreamData);
+      top = frames.Pop();
+      frameEnd = top->end;
       continue;
     }
     if (!source.ReadHeader(h, longTagNumber)) {
-      if (frames.size() > 1) throw EElASN1Error(kMsgUnexpectedStreamEnd);
+      if (!frames.Outermost()) throw EElASN1Error(kMsgUnexpectedStreamEnd);
       return;
     }
+    Frame& frame = *top;
     if (h.EndOfContents()) {
       TreeBuilder::OpenChain* open = TreeBuilder::Open(*frame.node);
       if (open != nullptr && !open->empty()) {
@@ -306,10 +341,9 @@ void Build(TElASN1ConstrainedTag& root, LoadArena& arena, Source& source, std::i
       target(frame, childDepth);
     } else if (h.contentLength > 0) {
       TreeBuilder::ReserveChildren(*constructed, ExpectedChildren(h.contentLength), arena);
-      const int depth = frame.depth + 1;
       const std::int64_t end = source.Position() + static_cast<std::int64_t>(h.contentLength);
-      frames.push_back({constructed, end, constructed, depth, frame.level + 1});
-      top = &frames.back();
+      top = frames.Push({constructed, end, constructed, frame.depth + 1, frame.level + 1});
+      frameEnd = end;
     }
   }
 }

@@ -22,15 +22,19 @@ struct KnownAlgorithm {
   Family family;
 };
 
-// OID content octets of every algorithm identifier that decodes.
+// OID content octets of every algorithm identifier that decodes, the ones
+// most certificates use first (each OID is in the table once).
 const KnownAlgorithm kAlgorithms[] = {
     {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01}, kAlgRsaEncryption, Family::RSA},
-    {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x02}, kAlgMd2WithRsa, Family::RSA},
-    {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x04}, kAlgMd5WithRsa, Family::RSA},
     {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x05}, kAlgSha1WithRsa, Family::RSA},
-    {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0E}, kAlgSha224WithRsa, Family::RSA},
     {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0B}, kAlgSha256WithRsa, Family::RSA},
     {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0C}, kAlgSha384WithRsa, Family::RSA},
+    {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x02, 0x01}, kAlgEcPublicKey, Family::EC},    // 1.2.840.10045.2.1
+    {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x03, 0x02}, kAlgEcdsaWithSha256, Family::ECDSA},
+    {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x03, 0x03}, kAlgEcdsaWithSha384, Family::ECDSA},
+    {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x02}, kAlgMd2WithRsa, Family::RSA},
+    {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x04}, kAlgMd5WithRsa, Family::RSA},
+    {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0E}, kAlgSha224WithRsa, Family::RSA},
     {{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0D}, kAlgSha512WithRsa, Family::RSA},
     {{0x2B, 0x0E, 0x03, 0x02, 0x1D}, kAlgSha1WithRsa, Family::RSA},               // 1.3.14.3.2.29
     {{0x2B, 0x24, 0x03, 0x03, 0x01, 0x02}, kAlgRipemd160WithRsa, Family::RSA},    // 1.3.36.3.3.1.2
@@ -42,13 +46,10 @@ const KnownAlgorithm kAlgorithms[] = {
     {{0x2A, 0x86, 0x48, 0xCE, 0x38, 0x04, 0x03}, kAlgDsaWithSha1, Family::DSA},   // 1.2.840.10040.4.3
     {{0x2B, 0x0E, 0x03, 0x02, 0x0D}, kAlgDsaWithSha1, Family::DSA},               // 1.3.14.3.2.13
     {{0x2A, 0x86, 0x48, 0xCE, 0x3E, 0x02, 0x01}, kAlgDh, Family::DH},             // 1.2.840.10046.2.1
-    {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x02, 0x01}, kAlgEcPublicKey, Family::EC},    // 1.2.840.10045.2.1
     {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x01}, kAlgEcdsaWithSha1, Family::ECDSA},
     {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x02}, kAlgEcdsaRecommended, Family::ECDSA},
     {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x03}, kAlgEcdsaSpecified, Family::ECDSA},
     {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x03, 0x01}, kAlgEcdsaWithSha224, Family::ECDSA},
-    {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x03, 0x02}, kAlgEcdsaWithSha256, Family::ECDSA},
-    {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x03, 0x03}, kAlgEcdsaWithSha384, Family::ECDSA},
     {{0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x03, 0x04}, kAlgEcdsaWithSha512, Family::ECDSA},
 };
 
@@ -85,23 +86,54 @@ std::unique_ptr<TElAlgorithmIdentifier> Create(Family family, Bytes oid, std::in
 
 std::int32_t HashAlgorithmByOid(asn1::ByteView oid) {
   for (const KnownHash& hash : kHashes) {
-    if (std::ranges::equal(oid, hash.oid)) return hash.code;
+    if (der::SameOid(oid, hash.oid)) return hash.code;
   }
   return kAlgUnknownHash;
 }
 
-// AlgorithmIdentifier ::= SEQUENCE { algorithm OBJECT IDENTIFIER, parameters ANY OPTIONAL }
-std::unique_ptr<TElAlgorithmIdentifier> TElAlgorithmIdentifier::Read(const asn1::TElASN1ConstrainedTag& sequence) {
+namespace {
+
+// The table row of the sequence's OID; raises for a malformed or unknown one.
+const KnownAlgorithm& KnownAlgorithmOf(const asn1::TElASN1ConstrainedTag& sequence) {
   const auto* oid = der::Primitive(sequence.ChildAt(0), der::kObjectIdentifier);
   if (oid == nullptr || sequence.ChildCount() > 2) throw EElAlgorithmIdentifierError(kMsgInvalidAlgorithmIdentifier);
   const asn1::ByteView oidOctets = der::ContentView(*oid);
   const auto known = std::ranges::find_if(kAlgorithms, [&](const KnownAlgorithm& a) {
-    return std::ranges::equal(oidOctets, a.oid);
+    return der::SameOid(oidOctets, a.oid);
   });
   if (known == std::end(kAlgorithms)) throw EElAlgorithmIdentifierError(kMsgUnknownAlgorithmIdentifier);
-  std::unique_ptr<TElAlgorithmIdentifier> identifier = Create(known->family, der::Content(*oid), known->code);
+  return *known;
+}
+
+}  // namespace
+
+// AlgorithmIdentifier ::= SEQUENCE { algorithm OBJECT IDENTIFIER, parameters ANY OPTIONAL }
+std::unique_ptr<TElAlgorithmIdentifier> TElAlgorithmIdentifier::Read(const asn1::TElASN1ConstrainedTag& sequence) {
+  const KnownAlgorithm& known = KnownAlgorithmOf(sequence);
+  const auto& oid = static_cast<const asn1::TElASN1SimpleTag&>(*sequence.ChildAt(0));
+  std::unique_ptr<TElAlgorithmIdentifier> identifier = Create(known.family, der::Content(oid), known.code);
   identifier->ReadParameters(sequence);
   return identifier;
+}
+
+std::int32_t TElAlgorithmIdentifier::Check(const asn1::TElASN1ConstrainedTag& sequence) {
+  const KnownAlgorithm& known = KnownAlgorithmOf(sequence);
+  // The class's own reading of the parameters, on an object that goes at
+  // once; then the kind of the parameters class its BuildParameters makes.
+  const auto readParameters = [&sequence](TElAlgorithmIdentifier&& identifier, std::int32_t kind) {
+    identifier.ReadParameters(sequence);
+    return kind;
+  };
+  switch (known.family) {
+    case Family::RSA: return readParameters(TElRSAAlgorithmIdentifier(Bytes(), known.code), kKindRSA);
+    case Family::RSAPSS: return readParameters(TElRSAPSSAlgorithmIdentifier(Bytes(), known.code), kKindRSAPSS);
+    case Family::RSAOAEP: return readParameters(TElRSAOAEPAlgorithmIdentifier(Bytes(), known.code), kKindRSAOAEP);
+    case Family::DSA: return readParameters(TElDSAAlgorithmIdentifier(Bytes(), known.code), kKindDSA);
+    case Family::DH: return readParameters(TElDHAlgorithmIdentifier(Bytes(), known.code), kKindDH);
+    case Family::EC: return readParameters(TElECAlgorithmIdentifier(Bytes(), known.code), kKindEC);
+    case Family::ECDSA: return readParameters(TElECDSAAlgorithmIdentifier(Bytes(), known.code), kKindEC);
+  }
+  return kKindOther;
 }
 
 std::unique_ptr<TElEncryptionParameters> TElAlgorithmIdentifier::BuildParameters() const {

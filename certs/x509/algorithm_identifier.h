@@ -74,6 +74,10 @@ class TElAlgorithmIdentifier {
   // parameters" (or "Unsupported algorithm parameters") when the parameters
   // break the class's rule.
   static std::unique_ptr<TElAlgorithmIdentifier> Read(const asn1::TElASN1ConstrainedTag& sequence);
+  // Raises what Read raises for the sequence, keeping nothing (and taking
+  // nothing from the heap for the common algorithms).
+  // Returns the KindCode of the parameters that BuildParameters would make.
+  static std::int32_t Check(const asn1::TElASN1ConstrainedTag& sequence);
 
   virtual const char* ClassName() const noexcept { return "TElAlgorithmIdentifier"; }
   // A new parameters object carrying the algorithm code and the parameters.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "certs/x509/node_reading.h"
 #include "certs/x509/x509_error.h"
 
 namespace kwz::x509 {
@@ -54,7 +55,7 @@ const RecognisedExtension kRecognised[] = {
 
 void TElExtensionReader::ReadExtension(asn1::ByteView oid, bool critical, asn1::ByteView value) {
   const auto row = std::ranges::find_if(kRecognised, [&](const RecognisedExtension& r) {
-    return std::ranges::equal(oid, r.oid);
+    return der::SameOid(oid, r.oid);
   });
   TElCustomExtension* extension;
   if (row == std::end(kRecognised)) {

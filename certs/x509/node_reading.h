@@ -5,6 +5,7 @@
 // decoder never indexes past what the reader loaded.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "certs/asn1/bytes.h"
@@ -79,6 +80,18 @@ inline std::int32_t LastFourOctets(ByteView content) {
   const std::size_t start = content.size() > 4 ? content.size() - 4 : 0;
   for (std::size_t i = start; i < content.size(); ++i) value = value << 8 | content[i];
   return static_cast<std::int32_t>(value);
+}
+
+// Whether an OID's content octets are those of a table row. Rows of a
+// table mostly share their length and first octets and differ in the last,
+// so the comparison starts from the end.
+inline bool SameOid(ByteView oid, std::initializer_list<std::uint8_t> row) {
+  if (oid.size() != row.size()) return false;
+  const std::uint8_t* octets = row.begin();
+  for (std::size_t i = oid.size(); i-- > 0;) {
+    if (oid[i] != octets[i]) return false;
+  }
+  return true;
 }
 
 // Reads the children of a constructed node in order, one field at a time.

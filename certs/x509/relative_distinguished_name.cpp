@@ -93,6 +93,17 @@ void TElRelativeDistinguishedName::LoadCertificateName(const TElASN1ConstrainedT
   }
 }
 
+bool TElRelativeDistinguishedName::IsCertificateName(const TElASN1ConstrainedTag& name) {
+  for (int s = 0; s < name.ChildCount(); ++s) {
+    const TElASN1ConstrainedTag* set = der::Constructed(name.ChildAt(s), der::kSet);
+    if (set == nullptr) return false;
+    for (int e = 0; e < set->ChildCount(); ++e) {
+      if (AttributeTypeAndValue(set->ChildAt(e)) == nullptr) return false;
+    }
+  }
+  return true;
+}
+
 bool TElRelativeDistinguishedName::LoadFromTag(const TElASN1CustomTag& name, bool ignoreOuterTag) {
   if (!ignoreOuterTag && name.Identifier != der::kSequence) return false;
   Clear();

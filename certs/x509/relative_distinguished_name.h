@@ -51,6 +51,8 @@ class TElRelativeDistinguishedName : public TPersistent {
   // Raises EElCertificateError "Invalid certificate data" on a malformed
   // name; the attributes read before the fault stay.
   void LoadCertificateName(const asn1::TElASN1ConstrainedTag& name);
+  // Whether LoadCertificateName reads the name without raising.
+  static bool IsCertificateName(const asn1::TElASN1ConstrainedTag& name);
 
   // Decodes a Name found inside an extension. Returns false, without
   // raising, when the outer identifier is not a SEQUENCE (unless

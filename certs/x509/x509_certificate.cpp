@@ -33,6 +33,14 @@ void TElX509Certificate::LoadEncoded(const std::uint8_t* buffer, std::uint16_t s
 // Everything a load fills is emptied, so that a failed load never shows
 // part of the certificate loaded before it. The encoding buffer stays.
 void TElX509Certificate::ClearContent() {
+  deferredPending_.store(false, std::memory_order_relaxed);
+  deferredTbsSignatureAlgorithm_ = {};
+  deferredIssuer_ = {};
+  deferredExtensions_ = {};
+  deferredSignatureAlgorithm_ = {};
+  deferredKeyInfo_ = {};
+  keyMaterialDeferred_ = false;
+  keyStoreRecord_ = nullptr;
   issuerRecord_.Clear();
   subjectRecord_.Clear();
   encodedLength_ = 0;
@@ -77,12 +85,14 @@ bool TElX509Certificate::SaveEncoded(std::uint8_t* buffer, std::uint16_t& size) 
 
 void TElX509Certificate::CopyInto(TElX509Certificate* destination, bool withPrivateKey) const {
   if (encodedLength_ == 0 || destination == nullptr) return;
+  DecodeDeferred();
   const Bytes encoding(buffer_, buffer_ + encodedLength_);
   std::unique_ptr<TElPublicKeyMaterial> key = publicKeyMaterial_ ? publicKeyMaterial_->Clone() : nullptr;
   const std::int32_t storeKeyAttached = StoreKeyAttached;
   const std::string storeName = StoreName;
 
   destination->LoadEncoded(encoding.data(), static_cast<std::uint16_t>(encoding.size()));
+  destination->DecodeDeferred();  // its own key object first, replaced just below
   destination->StoreName = storeName;
   destination->publicKeyMaterial_ = std::move(key);
   if (withPrivateKey) {
@@ -101,7 +111,17 @@ void TElX509Certificate::AssignTo(TPersistent* destination) const {
   TComponent::AssignTo(destination);
 }
 
+void TElX509Certificate::AttachStoreRecordToKey(std::function<std::shared_ptr<const void>()> duplicateRecord) {
+  const std::lock_guard<std::mutex> lock(deferredMutex_);
+  if (keyMaterialDeferred_ && deferredPending_.load(std::memory_order_relaxed)) {
+    keyStoreRecord_ = std::move(duplicateRecord);  // for DecodeDeferredSlow
+  } else if (publicKeyMaterial_) {
+    publicKeyMaterial_->AttachStoreRecord(duplicateRecord());
+  }
+}
+
 bool TElX509Certificate::IsSelfSigned() const {
+  DecodeDeferred();
   if (!SameName(issuerRdn_, subjectRdn_)) return false;
   constexpr std::uint32_t kBothKeyIdentifiers = kExtAuthorityKeyIdentifier | kExtSubjectKeyIdentifier;
   if ((extensions_.Included & kBothKeyIdentifiers) != kBothKeyIdentifiers) return true;
@@ -121,11 +141,13 @@ const Bytes& TElX509Certificate::SerialNumber() const noexcept { return tbs_.Ser
 TDateTime TElX509Certificate::NotBefore() const noexcept { return tbs_.NotBefore; }
 TDateTime TElX509Certificate::NotAfter() const noexcept { return tbs_.NotAfter; }
 
-std::int32_t TElX509Certificate::PublicKeyAlgorithm() const noexcept {
+std::int32_t TElX509Certificate::PublicKeyAlgorithm() const {
+  DecodeDeferred();
   return tbs_.SubjectPublicKeyInfo.PublicKeyAlgorithm;
 }
 
-std::int32_t TElX509Certificate::SignatureAlgorithmCode() const noexcept {
+std::int32_t TElX509Certificate::SignatureAlgorithmCode() const {
+  DecodeDeferred();
   return signatureAlgorithm_ ? signatureAlgorithm_->Algorithm() : kNoAlgorithm;
 }
 

@@ -4,10 +4,19 @@
 // cannot be decoded in full is refused as a whole. The object keeps its own
 // copy of the encoding; the to-be-signed part is kept as an offset and a
 // length into it.
+//
+// The issuer, the extensions, the two signature algorithms and the subject
+// key (with the key object) are checked while loading (whatever would make
+// decoding them fail fails the load, at the same point) but filled in only
+// when first asked for: most readers of a certificate list want the subject
+// and the dates alone. What they show is the same either way.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "certs/asn1/bytes.h"
@@ -79,9 +88,15 @@ class TElX509Certificate : public TComponent {
   std::array<std::uint8_t, 16> FingerprintMD5() const;
   std::array<std::uint8_t, 20> FingerprintSHA1() const;
 
-  const TElNameRecord& IssuerRecord() const noexcept { return issuerRecord_; }
+  const TElNameRecord& IssuerRecord() const {
+    DecodeDeferred();
+    return issuerRecord_;
+  }
   const TElNameRecord& SubjectRecord() const noexcept { return subjectRecord_; }
-  const TElRelativeDistinguishedName& IssuerRDN() const noexcept { return issuerRdn_; }
+  const TElRelativeDistinguishedName& IssuerRDN() const {
+    DecodeDeferred();
+    return issuerRdn_;
+  }
   const TElRelativeDistinguishedName& SubjectRDN() const noexcept { return subjectRdn_; }
 
   std::uint8_t Version() const noexcept;
@@ -93,28 +108,60 @@ class TElX509Certificate : public TComponent {
 
   // The outer signatureAlgorithm and the parameters built from it; null
   // until a load reaches it.
-  const TElAlgorithmIdentifier* SignatureAlgorithm() const noexcept { return signatureAlgorithm_.get(); }
-  const TElEncryptionParameters* SignatureParameters() const noexcept { return signatureParameters_.get(); }
+  const TElAlgorithmIdentifier* SignatureAlgorithm() const {
+    DecodeDeferred();
+    return signatureAlgorithm_.get();
+  }
+  const TElEncryptionParameters* SignatureParameters() const {
+    DecodeDeferred();
+    return signatureParameters_.get();
+  }
   // SignatureAlgorithm's algorithm code, or kNoAlgorithm.
-  std::int32_t SignatureAlgorithmCode() const noexcept;
+  std::int32_t SignatureAlgorithmCode() const;
   // The signatureValue without its unused-bits octet.
   const Bytes& Signature() const noexcept { return signature_; }
 
-  const TElTBSCertificate& TBSCertificate() const noexcept { return tbs_; }
-  const TElCertificateExtensions& Extensions() const noexcept { return extensions_; }
+  const TElTBSCertificate& TBSCertificate() const {
+    DecodeDeferred();
+    return tbs_;
+  }
+  const TElCertificateExtensions& Extensions() const {
+    DecodeDeferred();
+    return extensions_;
+  }
 
   // Key kind code: 0 RSA, 4 DSA, 6 DH, 11 RSA-PSS, 12 RSA-OAEP, 21 EC,
   // 0xFFFF other.
-  std::int32_t PublicKeyAlgorithm() const noexcept;
+  std::int32_t PublicKeyAlgorithm() const;
   // The subjectPublicKey without its unused-bits octet.
-  const Bytes& PublicKeyBytes() const noexcept { return publicKeyBytes_; }
+  const Bytes& PublicKeyBytes() const {
+    DecodeDeferred();
+    return publicKeyBytes_;
+  }
   // The key object (owned by the certificate); null when none was built.
-  TElPublicKeyMaterial* PublicKeyMaterial() const noexcept { return publicKeyMaterial_.get(); }
+  TElPublicKeyMaterial* PublicKeyMaterial() const {
+    DecodeDeferred();
+    return publicKeyMaterial_.get();
+  }
+  // For the store that loaded the certificate: the key object gets the
+  // reference that duplicateRecord makes (see AttachStoreRecord), now when
+  // the key object is there, or when it is built; never when none is. The
+  // load after this one forgets duplicateRecord.
+  void AttachStoreRecordToKey(std::function<std::shared_ptr<const void>()> duplicateRecord);
   // Copies of the subject key's parameters, filled for RSA-PSS, RSA-OAEP and
   // EC keys.
-  const TElRSAPSSSignParameters& RSAPSSParameters() const noexcept { return pssParameters_; }
-  const TElRSAOAEPEncryptionParameters& RSAOAEPParameters() const noexcept { return oaepParameters_; }
-  const TElECParameters& ECParameters() const noexcept { return ecParameters_; }
+  const TElRSAPSSSignParameters& RSAPSSParameters() const {
+    DecodeDeferred();
+    return pssParameters_;
+  }
+  const TElRSAOAEPEncryptionParameters& RSAOAEPParameters() const {
+    DecodeDeferred();
+    return oaepParameters_;
+  }
+  const TElECParameters& ECParameters() const {
+    DecodeDeferred();
+    return ecParameters_;
+  }
 
   // The stored encoding: CertificateSize() octets at CertificateBinary().
   const std::uint8_t* CertificateBinary() const noexcept { return buffer_; }
@@ -138,18 +185,51 @@ class TElX509Certificate : public TComponent {
   void StoreEncoding(asn1::ByteView der);
   void ParseCertificate();
   void ParseTbsCertificate(const asn1::TElASN1ConstrainedTag& tbs);
-  void ParseExtensions(const asn1::TElASN1ConstrainedTag& extensions);
-  void ParseSubjectPublicKeyInfo(const asn1::TElASN1ConstrainedTag& keyInfo);
-  void BuildKeyMaterial();
+  void ParseExtensions(const asn1::TElASN1ConstrainedTag& extensions) const;
+  // Whether ParseExtensions would succeed on the list (the critical
+  // extensions are decoded to know it); false for any doubt.
+  bool ExtensionsDecode(const asn1::TElASN1ConstrainedTag& extensions);
+  void ParseSubjectPublicKeyInfo(const asn1::TElASN1ConstrainedTag& keyInfo) const;
+  // Whether ParseSubjectPublicKeyInfo would succeed on the element; false
+  // for any doubt.
+  static bool SubjectPublicKeyInfoDecodes(const asn1::TElASN1ConstrainedTag& keyInfo);
+  void BuildKeyMaterial() const;
 
-  TElTBSCertificate tbs_;
-  std::unique_ptr<TElEncryptionParameters> signatureParameters_;
-  std::unique_ptr<TElAlgorithmIdentifier> signatureAlgorithm_;
-  TElRSAPSSSignParameters pssParameters_;
-  TElRSAOAEPEncryptionParameters oaepParameters_;
-  TElECParameters ecParameters_;
+  // An element of the encoding whose decoding waits for the first reader.
+  struct DeferredElement {
+    std::int32_t offset = 0;
+    std::int32_t length = 0;  // 0: none waiting
+  };
+  // Fills what waits (see the top of this file) on the first call after a
+  // load, in the order of a load that fills everything at once; safe to call
+  // from several threads at once.
+  void DecodeDeferred() const {
+    if (deferredPending_.load(std::memory_order_acquire)) DecodeDeferredSlow();
+  }
+  void DecodeDeferredSlow() const;
+  // Marks the node (an element of the stored encoding) as waiting.
+  void Defer(DeferredElement& element, const asn1::TElASN1ConstrainedTag& node);
+
+  mutable std::atomic<bool> deferredPending_{false};
+  mutable std::mutex deferredMutex_;
+  DeferredElement deferredTbsSignatureAlgorithm_;
+  DeferredElement deferredIssuer_;
+  DeferredElement deferredExtensions_;
+  DeferredElement deferredSignatureAlgorithm_;
+  DeferredElement deferredKeyInfo_;
+  // The key object waits too: built from the subject key on request, and
+  // then given the store's reference.
+  bool keyMaterialDeferred_ = false;
+  std::function<std::shared_ptr<const void>()> keyStoreRecord_;
+
+  mutable TElTBSCertificate tbs_;
+  mutable std::unique_ptr<TElEncryptionParameters> signatureParameters_;
+  mutable std::unique_ptr<TElAlgorithmIdentifier> signatureAlgorithm_;
+  mutable TElRSAPSSSignParameters pssParameters_;
+  mutable TElRSAOAEPEncryptionParameters oaepParameters_;
+  mutable TElECParameters ecParameters_;
   Bytes signature_;
-  TElNameRecord issuerRecord_;
+  mutable TElNameRecord issuerRecord_;
   TElNameRecord subjectRecord_;
   bool serialNumberAdjusted_ = false;
   // The encoding buffer: the object's own 4,096 octets, or a block of
@@ -161,11 +241,11 @@ class TElX509Certificate : public TComponent {
   std::int32_t encodedLength_ = 0;
   std::uint32_t tbsSize_ = 0;
   std::int32_t tbsOffset_ = 0;
-  TElCertificateExtensions extensions_;
-  TElRelativeDistinguishedName issuerRdn_;
+  mutable TElCertificateExtensions extensions_;
+  mutable TElRelativeDistinguishedName issuerRdn_;
   TElRelativeDistinguishedName subjectRdn_;
-  std::unique_ptr<TElPublicKeyMaterial> publicKeyMaterial_;
-  Bytes publicKeyBytes_;
+  mutable std::unique_ptr<TElPublicKeyMaterial> publicKeyMaterial_;
+  mutable Bytes publicKeyBytes_;
 };
 
 }  // namespace kwz::x509

@@ -201,6 +201,30 @@ TEST_F(WinCertStorageTest, EveryCompletedChangeOfTheStoreListsReloadsOnce) {
   EXPECT_TRUE(stores.Opens().back().readOnly);
 }
 
+// The key object's own reference to the record comes with the key object,
+// which the certificate builds when first asked for it; a key object asked
+// for keeps it after the certificate's copy into another object.
+TEST_F(WinCertStorageTest, TheKeyObjectsReferenceComesWithTheKeyObject) {
+  stores.Put("My", {TestCertificate("UNO")});
+  {
+    TElWinCertStorage storage(stores);
+    storage.SystemStores().Add("My");
+    x509::TElX509Certificate* certificate = storage.GetCertificate(0);
+    ASSERT_NE(certificate, nullptr);
+    EXPECT_EQ(certificate->SubjectRecord().commonName, "UNO");
+    EXPECT_EQ(stores.LiveReferences(), 1) << "the listing's reference alone";
+    ASSERT_NE(certificate->PublicKeyMaterial(), nullptr);
+    EXPECT_NE(certificate->PublicKeyMaterial()->StoreRecord(), nullptr);
+    EXPECT_EQ(stores.LiveReferences(), 2) << "and the key object's";
+    x509::TElX509Certificate copy;
+    certificate->CopyInto(&copy, true);
+    ASSERT_NE(copy.PublicKeyMaterial(), nullptr);
+    EXPECT_EQ(copy.PublicKeyMaterial()->StoreRecord(), certificate->PublicKeyMaterial()->StoreRecord());
+    EXPECT_EQ(stores.LiveReferences(), 2) << "shared by the copy";
+  }
+  EXPECT_EQ(stores.LiveReferences(), 0);
+}
+
 TEST_F(WinCertStorageTest, EmptyingTheStoreListReleasesEverything) {
   stores.Put("My", {TestCertificate("UNO"), TestCertificate("DOS")});
   TElWinCertStorage storage(stores);

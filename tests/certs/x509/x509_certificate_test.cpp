@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "certs/x509/algorithm_identifier.h"
 #include "certs/x509/certificate_extensions.h"
@@ -365,6 +367,84 @@ TEST(X509Certificate, IsSelfSigned) {
     TElX509Certificate certificate;
     Load(certificate, With([&](auto& p) { p.issuer = c.issuer, p.subject = c.subject, p.extensions = c.extensions; }).Build());
     EXPECT_EQ(certificate.IsSelfSigned(), c.selfSigned);
+  }
+}
+
+// The RSA key's forms: a plain SEQUENCE of two INTEGERs, and others that the
+// DER reader loads (or refuses) as well. The key object shows what was read.
+TEST(X509Certificate, RsaKeyForms) {
+  const auto keyInfo = [](const char* key) {
+    return DerSequence({AlgorithmIdentifier(kRsaEncryption), DerElement(0x03, Concat({Hex("00"), Hex(key)}))});
+  };
+  const struct {
+    const char* name;
+    const char* key;
+    const char* modulus;  // empty: the load fails
+  } cases[] = {
+      {"short lengths", "30 07 02 02 00 C3 02 01 03", "00C3"},
+      {"long-form lengths", "30 81 09 02 82 00 02 00 C3 02 01 03", "00C3"},
+      {"an empty INTEGER", "30 05 02 00 02 01 03", "00"},
+      {"the SEQUENCE in the indefinite form", "30 80 02 02 00 C3 02 01 03 00 00", "00C3"},
+      {"an octet after the SEQUENCE", "30 07 02 02 00 C3 02 01 03 05", ""},
+      {"an element after the SEQUENCE", "30 07 02 02 00 C3 02 01 03 05 00", ""},
+      {"three INTEGERs", "30 0A 02 02 00 C3 02 01 03 02 01 01", ""},
+      {"an OCTET STRING for the exponent", "30 07 02 02 00 C3 04 01 03", ""},
+      {"an INTEGER longer than the SEQUENCE", "30 07 02 02 00 C3 02 02 03", ""},
+      {"a length of nine octets", "30 89 00 00 00 00 00 00 00 00 07 02 02 00 C3 02 01 03", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TElX509Certificate certificate;
+    const Bytes der = With([&](auto& p) { p.publicKeyInfo = keyInfo(c.key); }).Build();
+    if (std::string(c.modulus).empty()) {
+      EXPECT_THROW(Load(certificate, der), EElCertificateError);
+      continue;
+    }
+    ASSERT_NO_THROW(Load(certificate, der));
+    const auto* key = dynamic_cast<const TElRSAKeyMaterial*>(certificate.PublicKeyMaterial());
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(ToHex(key->Modulus), c.modulus);
+    EXPECT_EQ(ToHex(key->PublicExponent), "03");
+  }
+}
+
+// The issuer and the extensions are filled when first asked for: what is
+// shown always belongs to the latest load, asked for or not in between, and
+// readers on several threads at once see the same.
+TEST(X509Certificate, IssuerAndExtensionsFollowTheLatestLoad) {
+  const Bytes ski = Extension(kSubjectKeyId, Hex("04 01 07"));
+  const Bytes first = With([&](auto& p) {
+                        p.issuer = Name({Attribute(kCommonName, Printable("First CA"))});
+                        p.extensions = {ski};
+                      }).Build();
+  const Bytes second = With([&](auto& p) {
+                         p.issuer = Name({Attribute(kCommonName, Printable("Second CA"))});
+                         p.extensions = {Extension(kKeyUsage, Hex("03 02 05 A0"), true)};
+                       }).Build();
+  for (const bool askFirst : {false, true}) {
+    SCOPED_TRACE(askFirst ? "asked after the first load" : "not asked after the first load");
+    TElX509Certificate c;
+    Load(c, first);
+    if (askFirst) {
+      EXPECT_EQ(c.IssuerRecord().commonName, "First CA");
+      EXPECT_EQ(c.Extensions().Included, static_cast<std::uint32_t>(kExtSubjectKeyIdentifier));
+    }
+    Load(c, second);
+    std::vector<std::thread> readers;
+    std::vector<std::string> issuers(4);
+    std::vector<std::uint32_t> included(4);
+    for (std::size_t i = 0; i < issuers.size(); ++i) {
+      readers.emplace_back([&, i] {
+        included[i] = c.Extensions().Included;
+        issuers[i] = c.IssuerRDN().Count() == 1 ? c.IssuerRecord().commonName : "";
+      });
+    }
+    for (std::thread& reader : readers) reader.join();
+    for (std::size_t i = 0; i < issuers.size(); ++i) {
+      EXPECT_EQ(issuers[i], "Second CA");
+      EXPECT_EQ(included[i], static_cast<std::uint32_t>(kExtKeyUsage));
+    }
+    EXPECT_TRUE(c.Extensions().KeyUsage.Critical);
   }
 }
 
