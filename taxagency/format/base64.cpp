@@ -1,5 +1,8 @@
 #include "taxagency/format/base64.h"
 
+#include <cpuid.h>
+#include <immintrin.h>
+
 #include <array>
 #include <cstring>
 
@@ -53,6 +56,63 @@ inline void EncodeLine(const uint8_t* in, char* out) {
   for (int i = 0; i < 16; ++i) EncodeGroup(in + 3 * i, out + 4 * i);
   out[64] = '\r';
   out[65] = '\n';
+}
+
+// 32 characters at once with AVX2: each character's class is looked up by
+// its low and high nibble (a character outside the alphabet has a bit in
+// both), shifted to its 6-bit value, and the 32 values packed into 24
+// bytes. False, with nothing written, when any character is not of the
+// alphabet (a line break, padding, damage): the caller goes on one by one.
+// Writes 32 bytes at `out` (the last 8 are overwritten later).
+__attribute__((target("avx2"))) bool DecodeBlockAvx2(const uint8_t* in, uint8_t* out) {
+  const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i lowTable = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                                            0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                            0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m256i highTable = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                                             0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                             0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+  // What to add to a character, by its high nibble ('/' apart), to get its value.
+  const __m256i shiftTable = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4,
+                                              -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i slash = _mm256_set1_epi8(0x2F);
+  const __m256i nibbleMask = _mm256_set1_epi8(0x0F);
+  const __m256i highNibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), nibbleMask);
+  const __m256i lowNibbles = _mm256_and_si256(text, nibbleMask);
+  const __m256i low = _mm256_shuffle_epi8(lowTable, lowNibbles);
+  const __m256i high = _mm256_shuffle_epi8(highTable, highNibbles);
+  if (!_mm256_testz_si256(low, high)) return false;
+  const __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
+  const __m256i shift = _mm256_shuffle_epi8(shiftTable, _mm256_add_epi8(isSlash, highNibbles));
+  const __m256i values = _mm256_add_epi8(text, shift);
+  // Four 6-bit values to one 24-bit group per 32-bit lane, then the groups'
+  // three bytes each in order, gathered in the low 24 bytes.
+  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+  const __m256i bytes = _mm256_shuffle_epi8(groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1,
+                                                                     -1, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1,
+                                                                     -1, -1, -1));
+  const __m256i packed = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+  return true;
+}
+
+bool HasAvx2() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+  const bool osSavesYmm = (ecx & (1u << 27)) && (ecx & (1u << 28));  // OSXSAVE, AVX
+  if (!osSavesYmm) return false;
+  unsigned xcr0Low = 0, xcr0High = 0;
+  __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  if ((xcr0Low & 0x6) != 0x6) return false;  // XMM and YMM state
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return (ebx & (1u << 5)) != 0;
+}
+
+using DecodeBlockFunction = bool (*)(const uint8_t* in, uint8_t* out);
+DecodeBlockFunction BlockDecoder() {
+  static const DecodeBlockFunction decoder = HasAvx2() ? DecodeBlockAvx2 : nullptr;
+  return decoder;
 }
 
 inline bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -109,6 +169,8 @@ void Base64LineEncoder::Finish(std::string& out) {
   pendingSize_ = 0;
 }
 
+Base64Decoder::Base64Decoder(bool vectors) noexcept : useBlocks_(vectors ? BlockDecoder() : nullptr) {}
+
 size_t Base64Decoder::Decode(std::span<const char> text, uint8_t* out) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(text.data());
   const uint8_t* const end = p + text.size();
@@ -116,6 +178,10 @@ size_t Base64Decoder::Decode(std::span<const char> text, uint8_t* out) {
   while (p < end) {
     // Fast path: a clean group of four at a group boundary.
     if (count_ == 0 && padding_ == 0) {
+      // Blocks of 32 while there is room for the 32 bytes each writes.
+      if (useBlocks_) {
+        while (end - p >= 48 && useBlocks_(p, out)) p += 32, out += 24;
+      }
       while (end - p >= 4) {
         const uint32_t v = kDecode.at[0][p[0]] | kDecode.at[1][p[1]] | kDecode.at[2][p[2]] | kDecode.at[3][p[3]];
         if (v & kBad) break;

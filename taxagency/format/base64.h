@@ -36,9 +36,15 @@ class Base64Decoder {
   // Writes what the last incomplete group holds; returns the bytes written.
   size_t Finish(uint8_t* out);
 
+  // Decodes with the processor's vector instructions where it has them
+  // (AVX2), else one group at a time; false forces the latter (tests and
+  // benchmarks compare the two).
+  explicit Base64Decoder(bool vectors = true) noexcept;
+
   static constexpr size_t MaxDecodedSize(size_t textSize) noexcept { return textSize / 4 * 3 + 3; }
 
  private:
+  bool (*useBlocks_)(const uint8_t* in, uint8_t* out);  // 32 characters at a time, or nullptr
   uint32_t bits_ = 0;
   int count_ = 0;     // characters in the current group
   int padding_ = 0;   // '=' seen
