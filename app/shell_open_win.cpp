@@ -76,11 +76,6 @@ std::optional<intptr_t> OpenThroughAttachmentChecks(const std::wstring& name) {
   return result;
 }
 
-bool IsExistingFile(const std::wstring& name) {
-  const DWORD attributes = GetFileAttributesW(LongPathForm(name).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace
 
 intptr_t ShellOpen(const std::string& target) {

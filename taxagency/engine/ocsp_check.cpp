@@ -22,7 +22,6 @@ constexpr std::chrono::milliseconds kResponderTimeout{10000};
 constexpr int64_t kClockSkew = 5LL * 60 * 10000000;  // 5 minutes in FILETIME units
 // Responders named by one certificate that are asked, at most.
 constexpr size_t kMaxResponders = 4;
-const Bytes kOidSha256WithRsa{0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0B};
 
 struct CryptFree {
   void operator()(void* p) const { CryptMemFree(p); }
@@ -98,9 +97,10 @@ std::optional<Bytes> Fetch(const std::wstring& url, const Bytes& request, const 
   return Bytes(blobs->rgBlob[0].pbData, blobs->rgBlob[0].pbData + blobs->rgBlob[0].cbData);
 }
 
-bool IsIssuerAsResponder(const OcspBasicResponse& response, PCCERT_CONTEXT issuer) {
-  if (response.responderByKey) return response.responderId == KeyHash(issuer);
-  const CERT_NAME_BLOB& name = issuer->pCertInfo->Subject;
+// True when `cert` is the responder the response names, by its key or its name.
+bool NamesResponder(const OcspBasicResponse& response, PCCERT_CONTEXT cert) {
+  if (response.responderByKey) return response.responderId == KeyHash(cert);
+  const CERT_NAME_BLOB& name = cert->pCertInfo->Subject;
   return response.responderId == Bytes(name.pbData, name.pbData + name.cbData);
 }
 
@@ -120,16 +120,12 @@ bool AllowsOcspSigning(PCCERT_CONTEXT cert) {
 // responder that came with the response, is the responder it names, was
 // issued by the issuer for signing OCSP answers and is within its dates.
 ScopedCertContext ResponseSigner(const OcspBasicResponse& response, PCCERT_CONTEXT issuer) {
-  if (IsIssuerAsResponder(response, issuer)) return ScopedCertContext(CertDuplicateCertificateContext(issuer));
+  if (NamesResponder(response, issuer)) return ScopedCertContext(CertDuplicateCertificateContext(issuer));
   for (const Bytes& der : response.certificates) {
     ScopedCertContext candidate(CertCreateCertificateContext(kEncoding, der.data(), static_cast<DWORD>(der.size())));
     if (!candidate) continue;
     PCCERT_CONTEXT c = candidate.get();
-    const bool named = response.responderByKey
-                           ? response.responderId == KeyHash(c)
-                           : response.responderId == Bytes(c->pCertInfo->Subject.pbData,
-                                                           c->pCertInfo->Subject.pbData + c->pCertInfo->Subject.cbData);
-    if (!named) continue;
+    if (!NamesResponder(response, c)) continue;
     const bool delegated =
         CertCompareCertificateName(kEncoding, &c->pCertInfo->Issuer, &issuer->pCertInfo->Subject) &&
         CryptVerifyCertificateSignatureEx(0, X509_ASN_ENCODING, CRYPT_VERIFY_CERT_SIGN_SUBJECT_CERT,
@@ -163,7 +159,7 @@ OcspOutcome Judge(const Bytes& answer, const OcspCertId& id, PCCERT_CONTEXT issu
   } catch (const EngineError&) {
     return {};
   }
-  if (!response || response->signatureAlgorithm != kOidSha256WithRsa) return {};
+  if (!response || response->signatureAlgorithm != der::kOidSha256WithRsa) return {};
   const auto single = std::find_if(response->responses.begin(), response->responses.end(),
                                    [&](const OcspSingleResponse& s) { return s.certId == id; });
   if (single == response->responses.end()) return {};

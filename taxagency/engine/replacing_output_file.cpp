@@ -287,7 +287,7 @@ void ReplacingOutputFile::Commit() {
   DWORD volumeFlags = 0;
   if (zoneMark_ &&
       GetVolumeInformationByHandleW(file_.get(), nullptr, 0, nullptr, nullptr, &volumeFlags, nullptr, 0) &&
-      (volumeFlags & FILE_NAMED_STREAMS) && !WriteMarkStream(temporary_ + L":Zone.Identifier", *zoneMark_)) {
+      (volumeFlags & FILE_NAMED_STREAMS) && !WriteMarkStream(ZoneMarkStreamOf(temporary_), *zoneMark_)) {
     Fail();
   }
   // Visible from here on; through the handle, which saves looking the name

@@ -1,6 +1,7 @@
 #pragma once
 // What the window tests fix about the machine, so that their results do not
-// depend on it: the short date format and the program's own path.
+// depend on it: the short date format, the program's own path, and a
+// certificate store that may be empty.
 
 #include <string>
 
@@ -21,5 +22,12 @@ inline void UseFixedEnvironment(MainWindowServices& services, std::string comman
   services.commandLine = [commandLine = std::move(commandLine)] { return commandLine; };
   services.modulePath = [] { return std::string(kModule); };
 }
+
+// A "My" store with no certificate at all.
+class NoCertificates : public certs::CertificateStorage {
+ public:
+  int GetCount() override { return 0; }
+  certs::ListedCertificate GetCertificate(int) override { return {}; }
+};
 
 }  // namespace kwz::app::window_test

@@ -53,11 +53,7 @@ namespace fs = std::filesystem;
 
 constexpr char kCompanyCif[] = "B12345674";  // the demo company of the run's prefix
 
-class NoCertificates : public certs::CertificateStorage {
- public:
-  int GetCount() override { return 0; }
-  certs::ListedCertificate GetCertificate(int) override { return {}; }
-};
+using window_test::NoCertificates;
 
 bool ProgIdRegistered() {
   CLSID clsid{};

@@ -25,11 +25,7 @@ namespace {
 
 const bool kUnmanagedWindows = kwz::testing::PreferUnmanagedWindows();
 
-class NoCertificates : public certs::CertificateStorage {
- public:
-  int GetCount() override { return 0; }
-  certs::ListedCertificate GetCertificate(int) override { return {}; }
-};
+using window_test::NoCertificates;
 
 RECT ScreenRect(HWND hwnd) {
   RECT r{};

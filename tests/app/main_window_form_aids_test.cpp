@@ -26,11 +26,7 @@ using kwz::testing::DialogAnswerer;
 
 constexpr int kRing = 4;  // the glow's Size on the main window
 
-class NoCertificates : public certs::CertificateStorage {
- public:
-  int GetCount() override { return 0; }
-  certs::ListedCertificate GetCertificate(int) override { return {}; }
-};
+using window_test::NoCertificates;
 
 RECT ScreenRect(HWND hwnd) {
   RECT r{};

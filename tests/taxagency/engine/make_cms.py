@@ -70,8 +70,8 @@ def rsa_sign_sha256(key_pem, data):
                                "-in", digest.name], capture_output=True, check=True).stdout
 
 
-def signer_info(spec, content):
-    cert_path, key_pem, content_type, digest = spec.split(",")
+def signer_info(signer, content):
+    cert_path, key_pem, content_type, digest = signer.split(",")
     cert = open(cert_path, "rb").read()
     attributes = []
     if content_type != "none":
@@ -89,9 +89,9 @@ def signer_info(spec, content):
 
 
 def main():
-    out, content_path, specs = sys.argv[1], sys.argv[2], sys.argv[3:]
+    out, content_path, signer_args = sys.argv[1], sys.argv[2], sys.argv[3:]
     content = open(content_path, "rb").read()
-    signers = [signer_info(spec, content) for spec in specs]
+    signers = [signer_info(signer, content) for signer in signer_args]
     certificates = b"".join(dict.fromkeys(cert for cert, _ in signers))
     signed_data = seq(tlv(0x02, b"\x03"), der_set(algorithm(OID_SHA256)),
                       seq(oid(OID_DATA), tlv(0xA0, tlv(0x04, content))), tlv(0xA0, certificates),

@@ -46,18 +46,25 @@ responder() {
 }
 
 head -c 50000 /dev/urandom > doc.bin
-# user NAME SERIAL RESPONDER-URL [CRL-URL]: a certificate of the demo
-# authority that names the responder and a CRL (by default one that never
-# exists); NAME.kwz signed by it.
+# signer NAME SERIAL CA-CERT CA-KEY EXTENSION...: a signing certificate of
+# that authority with those extensions, and NAME.kwz signed by it (the
+# authority's certificate carried along).
+signer() {
+  local name=$1 serial=$2 ca=$3 cakey=$4; shift 4
+  openssl req -newkey rsa:2048 -nodes -keyout "$name.key" \
+    -subj "/C=ES/serialNumber=IDCES-99999999R/CN=PRUEBA REVOCACION $name" -out "$name.csr" 2>/dev/null
+  printf '%s\n' "basicConstraints=critical,CA:false" "keyUsage=critical,digitalSignature,nonRepudiation" "$@" \
+    >"$name.ext"
+  openssl x509 -req -in "$name.csr" -CA "$ca" -CAkey "$cakey" -set_serial "0x$serial" -days 30 -sha256 \
+    -extfile "$name.ext" -out "$name.pem" 2>/dev/null
+  openssl cms -sign -nodetach -binary -md sha256 -outform DER -in doc.bin -signer "$name.pem" -inkey "$name.key" \
+    -certfile "$ca" -out "$name.der" && base64 "$name.der" >"$name.kwz"
+}
+# user NAME SERIAL RESPONDER-URL [CRL-URL]: a signer of the demo authority
+# that names the responder and a CRL (by default one that never exists).
 user() {
-  openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -subj "/C=ES/serialNumber=IDCES-99999999R/CN=PRUEBA OCSP $1" \
-    -out "$1.csr" 2>/dev/null
-  printf '%s\n' "basicConstraints=critical,CA:false" "keyUsage=critical,digitalSignature,nonRepudiation" \
-    "authorityInfoAccess=OCSP;URI:$3" "crlDistributionPoints=URI:${4:-file:///Z:$work/no-existe.crl}" >"$1.ext"
-  openssl x509 -req -in "$1.csr" -CA "$pki/demo-ca.pem" -CAkey "$pki/demo-ca.key.pem" -set_serial "0x$2" -days 30 \
-    -sha256 -extfile "$1.ext" -out "$1.pem" 2>/dev/null
-  openssl cms -sign -nodetach -binary -md sha256 -outform DER -in doc.bin -signer "$1.pem" -inkey "$1.key" \
-    -out "$1.der" && base64 "$1.der" >"$1.kwz"
+  signer "$1" "$2" "$pki/demo-ca.pem" "$pki/demo-ca.key.pem" "authorityInfoAccess=OCSP;URI:$3" \
+    "crlDistributionPoints=URI:${4:-file:///Z:$work/no-existe.crl}"
 }
 expiry=$(date -u -d '+30 days' +%y%m%d%H%M%SZ)
 revoked_at=$(date -u -d '-1 day' +%y%m%d%H%M%SZ)
@@ -115,17 +122,8 @@ printf '%s\n' "basicConstraints=critical,CA:true" "keyUsage=critical,keyCertSign
 openssl x509 -req -in part-ca.csr -CA "$pki/demo-ca.pem" -CAkey "$pki/demo-ca.key.pem" -set_serial 0x7A0C5100 \
   -days 30 -sha256 -extfile part-ca.ext -out part-ca.pem 2>/dev/null
 crl_url() { echo "file:///Z:$work/$1.crl"; }
-# part_user NAME SERIAL CRL: a certificate of part-ca naming CRL.crl; NAME.kwz.
-part_user() {
-  openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -subj "/C=ES/serialNumber=IDCES-99999999R/CN=PRUEBA CRL $1" \
-    -out "$1.csr" 2>/dev/null
-  printf '%s\n' "basicConstraints=critical,CA:false" "keyUsage=critical,digitalSignature,nonRepudiation" \
-    "crlDistributionPoints=URI:$(crl_url "$3")" >"$1.ext"
-  openssl x509 -req -in "$1.csr" -CA part-ca.pem -CAkey part-ca.key -set_serial "0x$2" -days 30 -sha256 \
-    -extfile "$1.ext" -out "$1.pem" 2>/dev/null
-  openssl cms -sign -nodetach -binary -md sha256 -outform DER -in doc.bin -signer "$1.pem" -inkey "$1.key" \
-    -certfile part-ca.pem -out "$1.der" && base64 "$1.der" >"$1.kwz"
-}
+# part_user NAME SERIAL CRL: a signer of part-ca naming CRL.crl.
+part_user() { signer "$1" "$2" part-ca.pem part-ca.key "crlDistributionPoints=URI:$(crl_url "$3")"; }
 : >none.txt
 printf 'R\t%s\t%s,keyCompromise\t7A0C5201\tunknown\t/CN=revoked\n' "$expiry" "$revoked_at" >one.txt
 cat >part-ca.cnf <<CNF

@@ -108,16 +108,16 @@ TABLE
 
 # Signed attributes as a signer may shape them: only the whole, consistent
 # set passes.
-mcms() {  # output signer-spec...
+mcms() {  # output signer...
   local out=$1; shift
   python3 "$here/make_cms.py" "$out.der" doc.bin "$@" && base64 "$out.der" > "$out.kwz"
 }
 persona="$pki/persona.der,$pki/persona.key.pem"
 empresa="$pki/empresa.der,$pki/empresa.key.pem"
-while IFS='|' read -r name code part specs; do
+while IFS='|' read -r name code part signers; do
   [ -z "$name" ] && continue
   # shellcheck disable=SC2086
-  mcms "$name" $specs
+  mcms "$name" $signers
   answer=$(driver verifica "$(win "$name.kwz")" "$(win "$name.out")")
   check "$name: answers $code" test "${answer:0:2}" = "$code"
   [ "${answer:0:2}" = "$code" ] || echo "  $name: $answer" >&2
