@@ -7,6 +7,7 @@
 #include "runtime/quoted.h"
 #include "runtime/win_text.h"
 #include "signing/component_error.h"
+#include "signing/user_class_registration.h"
 
 namespace kwz::signing {
 
@@ -90,19 +91,29 @@ AutomationObject AutomationObject::Create(std::string_view progId) {
   const std::wstring wideProgId = Utf8ToWide(progId);
   CLSID clsid{};
   HRESULT hr = CLSIDFromProgID(wideProgId.c_str(), &clsid);
-  if (FAILED(hr)) {
+  ComPtr<IDispatch> dispatch;
+  ScopedLibrary userServer;
+  if (SUCCEEDED(hr)) {
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                          dispatch.put_void());
+  }
+  if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING) {
+    // Registered for this user only, on a COM runtime that does not look there.
+    const HRESULT user = CreateFromUserClasses(wideProgId, IID_IDispatch, dispatch.put_void(), userServer);
+    if (user != REGDB_E_CLASSNOTREG) hr = user;
+  }
+  if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING) {
     throw EComponentCreateError(
         "La clase " + Quoted(progId) + " no está registrada (" + DescribeHresult(hr) + ")", hr);
   }
-  ComPtr<IDispatch> dispatch;
-  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                        dispatch.put_void());
   if (FAILED(hr) || !dispatch) {
     if (SUCCEEDED(hr)) hr = E_NOINTERFACE;
     throw EComponentCreateError(
         "No se puede crear un objeto de la clase " + Quoted(progId) + " (" + DescribeHresult(hr) + ")", hr);
   }
-  return AutomationObject(std::move(dispatch));
+  AutomationObject object(std::move(dispatch));
+  if (userServer) object.server_ = std::make_unique<UserClassServer>(std::move(userServer));
+  return object;
 }
 
 AutomationObject::AutomationObject(ComPtr<IDispatch> dispatch) noexcept : dispatch_(std::move(dispatch)) {}

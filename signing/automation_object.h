@@ -3,11 +3,13 @@
 // up by name and called with text arguments. The calling thread must have
 // initialised COM. Texts are UTF-8.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/scoped_win.h"
+#include "signing/user_class_registration.h"
 
 namespace kwz::signing {
 
@@ -31,6 +33,9 @@ class AutomationObject {
   HRESULT Query(REFIID iid, void** object) const noexcept;
 
  private:
+  // Declared first, so let go of after the object: the library the object
+  // came from when it was created from the user's own registration.
+  std::unique_ptr<UserClassServer> server_;
   ComPtr<IDispatch> dispatch_;
 };
 

@@ -11,6 +11,7 @@
 #include "taxagency/class_id.h"
 #include "taxagency/module.h"
 #include "taxagency/registration.h"
+#include "taxagency/replaceable_by_users.h"
 
 using namespace kwz::taxagency;
 
@@ -30,9 +31,12 @@ STDAPI DllCanUnloadNow() {
   return ModuleInUse() ? S_FALSE : S_OK;
 }
 
-// Registers for the current user, which needs no administrator rights, and
-// also machine-wide where the process may write there: some COM runtimes look
-// classes up in the machine-wide entries only.
+// Registers for the current user, which needs no administrator rights. Where
+// the library is out of ordinary users' reach (a per-machine install), it is
+// also registered machine-wide when the process may write there, for COM
+// runtimes that look classes up in the machine-wide entries only. A library an
+// ordinary user could replace is never registered machine-wide: every process
+// that created the class would run that user's code.
 STDAPI DllRegisterServer() {
   try {
     const std::wstring path = ModulePath();
@@ -41,6 +45,7 @@ STDAPI DllRegisterServer() {
       UnregisterClassEntries(HKEY_CURRENT_USER);
       return SELFREG_E_CLASS;
     }
+    if (OrdinaryUsersCanReplace(path)) return S_OK;
     if (RegisterClassEntries(HKEY_LOCAL_MACHINE, path) != ERROR_SUCCESS) {
       UnregisterClassEntries(HKEY_LOCAL_MACHINE);  // no rights there: the per-user entries must do
     }

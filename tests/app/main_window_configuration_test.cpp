@@ -55,9 +55,15 @@ constexpr char kCompanyCif[] = "B12345674";  // the demo company of the run's pr
 
 using window_test::NoCertificates;
 
+// Registered as the program finds the class: in the system's classes or in
+// the current user's own, where a library the user can replace is registered.
 bool ProgIdRegistered() {
   CLSID clsid{};
-  return CLSIDFromProgID(L"AEATFACT.AeatFactCtl", &clsid) == S_OK;
+  if (CLSIDFromProgID(L"AEATFACT.AeatFactCtl", &clsid) == S_OK) return true;
+  wchar_t text[64];
+  DWORD size = sizeof text;
+  return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Classes\\AEATFACT.AeatFactCtl\\CLSID", nullptr, RRF_RT_REG_SZ,
+                      nullptr, text, &size) == ERROR_SUCCESS;
 }
 
 std::wstring ClassOf(HWND hwnd) {

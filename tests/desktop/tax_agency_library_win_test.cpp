@@ -25,9 +25,15 @@ using testing::WriteFile;
 
 constexpr wchar_t kProgId[] = L"AEATFACT.AeatFactCtl";
 
+// Registered as the program finds the class: in the system's classes or in
+// the current user's own, where a library the user can replace is registered.
 bool ProgIdRegistered() {
   CLSID clsid{};
-  return CLSIDFromProgID(kProgId, &clsid) == S_OK;
+  if (CLSIDFromProgID(kProgId, &clsid) == S_OK) return true;
+  wchar_t text[64];
+  DWORD size = sizeof text;
+  return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Classes\\AEATFACT.AeatFactCtl\\CLSID", nullptr, RRF_RT_REG_SZ,
+                      nullptr, text, &size) == ERROR_SUCCESS;
 }
 
 class TaxAgencyLibraryTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,13 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
+#include "signing/automation_object.h"
+#include "signing/component_error.h"
+#include "signing/user_class_registration.h"
 #include "taxagency/aeat_fact_batch.h"
 #include "taxagency/aeat_fact_progress.h"
 #include "taxagency/class_id.h"
+#include "taxagency/replaceable_by_users.h"
 #include "taxagency/engine/operations.h"
 #include "tests/taxagency/aeatfact_library.h"
 
@@ -53,34 +58,113 @@ class AeatfactTest : public ::testing::Test {
   AeatfactLibrary library_;
 };
 
-TEST_F(AeatfactTest, RegistersPerUserAndMachineWideAndUnregistersTwice) {
+// The test program's folder belongs to the user who built it, so the library
+// there is registered for that user only; it is created from that
+// registration as the program does, whether or not the COM runtime looks at
+// the user's classes.
+TEST_F(AeatfactTest, RegistersPerUserOnlyFromAFolderTheUserCanWriteAndUnregistersTwice) {
+  ASSERT_TRUE(OrdinaryUsersCanReplace(AeatfactLibrary::Path()));
   ASSERT_EQ(library_.Register(), S_OK);
-  const HKEY roots[] = {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
-  for (HKEY root : roots) {
-    SCOPED_TRACE(root == HKEY_CURRENT_USER ? "HKCU" : "HKLM");
-    EXPECT_EQ(CompareStringOrdinal(ReadString(root, kClsidKey + L"\\InprocServer32").c_str(), -1,
-                                   AeatfactLibrary::Path().c_str(), -1, TRUE),
-              CSTR_EQUAL);
-    EXPECT_EQ(ReadString(root, kClsidKey + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
-    EXPECT_EQ(ReadString(root, kClsidKey + L"\\ProgID"), kVersioned);
-    EXPECT_EQ(ReadString(root, kClsidKey + L"\\VersionIndependentProgID"), kVersionIndependent);
-    EXPECT_EQ(ReadString(root, std::wstring(L"Software\\Classes\\") + kVersionIndependent + L"\\CLSID"), kClsidText);
-    EXPECT_EQ(ReadString(root, std::wstring(L"Software\\Classes\\") + kVersionIndependent + L"\\CurVer"), kVersioned);
-    EXPECT_EQ(ReadString(root, std::wstring(L"Software\\Classes\\") + kVersioned + L"\\CLSID"), kClsidText);
+  EXPECT_EQ(CompareStringOrdinal(ReadString(HKEY_CURRENT_USER, kClsidKey + L"\\InprocServer32").c_str(), -1,
+                                 AeatfactLibrary::Path().c_str(), -1, TRUE),
+            CSTR_EQUAL);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kClsidKey + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kClsidKey + L"\\ProgID"), kVersioned);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kClsidKey + L"\\VersionIndependentProgID"), kVersionIndependent);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, std::wstring(L"Software\\Classes\\") + kVersionIndependent + L"\\CLSID"),
+            kClsidText);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, std::wstring(L"Software\\Classes\\") + kVersionIndependent + L"\\CurVer"),
+            kVersioned);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, std::wstring(L"Software\\Classes\\") + kVersioned + L"\\CLSID"), kClsidText);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kClsidKey)) << "machine-wide entry for a library the user can replace";
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::wstring(L"Software\\Classes\\") + kVersionIndependent));
+  {
+    signing::AutomationObject object = signing::AutomationObject::Create("AEATFACT.AeatFactCtl");
+    ComPtr<IAeatFactBatch> batch;
+    EXPECT_EQ(object.Query(__uuidof(IAeatFactBatch), batch.put_void()), S_OK);
   }
-  CLSID clsid{};
-  ASSERT_EQ(CLSIDFromProgID(kVersionIndependent, &clsid), S_OK);
-  EXPECT_TRUE(IsEqualCLSID(clsid, kClsidAeatFactCtl));
 
   ASSERT_EQ(library_.Unregister(), S_OK);
-  for (HKEY root : roots) {
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     SCOPED_TRACE(root == HKEY_CURRENT_USER ? "HKCU" : "HKLM");
     EXPECT_FALSE(KeyExists(root, kClsidKey));
     EXPECT_FALSE(KeyExists(root, std::wstring(L"Software\\Classes\\") + kVersionIndependent));
     EXPECT_FALSE(KeyExists(root, std::wstring(L"Software\\Classes\\") + kVersioned));
   }
-  EXPECT_NE(CLSIDFromProgID(kVersionIndependent, &clsid), S_OK);
+  EXPECT_THROW(signing::AutomationObject::Create("AEATFACT.AeatFactCtl"), signing::EComponentCreateError);
   EXPECT_EQ(library_.Unregister(), S_OK) << "nothing left to remove is a success";
+}
+
+// A user registration that names the library without a full path is not
+// followed: the library search would decide what runs.
+TEST_F(AeatfactTest, AUserRegistrationWithARelativeLibraryIsNotFollowed) {
+  ASSERT_EQ(library_.Register(), S_OK);
+  const std::wstring server = kClsidKey + L"\\InprocServer32";
+  const std::wstring relative = L"aeatfact.dll";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, server.c_str(), nullptr, REG_SZ, relative.c_str(),
+                            static_cast<DWORD>((relative.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  ComPtr<IDispatch> object;
+  ScopedLibrary from;
+  EXPECT_EQ(signing::CreateFromUserClasses(kVersionIndependent, IID_IDispatch, object.put_void(), from),
+            REGDB_E_CLASSNOTREG);
+  EXPECT_FALSE(object);
+  EXPECT_EQ(library_.Unregister(), S_OK);
+}
+
+// Who may replace a library, read from its permissions. Owners and entries of
+// the system, the administrators and the installer service are trusted.
+TEST(LibraryPermissionsTest, OnlyTrustedAccountsMayChangeAMachineWideLibrary) {
+  const std::wstring installer = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+  struct Case {
+    const char* what;
+    std::wstring sddl;
+    DWORD rights;
+    bool untrusted;
+  };
+  const Case cases[] = {
+      {"a per-machine program folder", L"O:" + installer + L"D:P(A;;FA;;;" + installer +
+                                           L")(A;;0x1301bf;;;SY)(A;;0x1301bf;;;BA)(A;;0x1200a9;;;BU)(A;OICIIO;GA;;;CO)",
+       kRightsToReplaceContent, false},
+      {"a per-user program folder", L"O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;S-1-5-21-1-2-3-1001)",
+       kRightsToReplaceContent, true},
+      {"owned by a user, no entry for them", L"O:S-1-5-21-1-2-3-1001D:(A;;FA;;;BA)", kRightsToReplaceContent, true},
+      {"users may modify", L"O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)", kRightsToReplaceContent, true},
+      {"everyone may write", L"O:BAD:(A;;FA;;;BA)(A;;FW;;;WD)", kRightsToReplaceContent, true},
+      {"signed-in users hold generic write", L"O:SYD:(A;;GW;;;AU)", kRightsToReplaceContent, true},
+      {"users may only change the permissions", L"O:BAD:(A;;WD;;;BU)", kRightsToReplaceContent, true},
+      {"users may delete it", L"O:BAD:(A;;SD;;;BU)", kRightsToReplaceContent, true},
+      {"users read, creators own only what they create", L"O:BAD:(A;;FA;;;BA)(A;;0x1200a9;;;BU)(A;OICIIO;GA;;;CO)",
+       kRightsToReplaceContent, false},
+      {"users denied writing, administrators allowed", L"O:BAD:(D;;FW;;;BU)(A;;FA;;;BA)", kRightsToReplaceContent,
+       false},
+      {"an empty permission list: nobody may", L"O:BAD:", kRightsToReplaceContent, false},
+      {"a drive root where users may add folders", L"O:SYD:(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x1200a9;;;BU)(A;;0x4;;;AU)(A;OICIIO;SDGXGWGR;;;AU)",
+       kRightsToReplaceChildren, false},
+      {"the same root as a library's own folder", L"O:SYD:(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x1200a9;;;BU)(A;;0x4;;;AU)",
+       kRightsToReplaceContent, true},
+      {"an ancestor where users may delete entries", L"O:SYD:(A;;FA;;;BA)(A;;0x40;;;BU)", kRightsToReplaceChildren,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.sddl.c_str(), SDDL_REVISION_1, &raw, nullptr))
+        << GetLastError();
+    ScopedLocalMem descriptor(raw);
+    EXPECT_EQ(GrantsToUntrusted(raw, c.rights), c.untrusted);
+  }
+
+  // No permission list at all: everyone may do anything.
+  SECURITY_DESCRIPTOR open{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION));
+  alignas(SID) BYTE administrators[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof administrators;
+  ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size));
+  ASSERT_TRUE(SetSecurityDescriptorOwner(&open, administrators, FALSE));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE));
+  EXPECT_TRUE(GrantsToUntrusted(&open, kRightsToReplaceContent));
+  EXPECT_TRUE(GrantsToUntrusted(nullptr, kRightsToReplaceContent)) << "no descriptor proves nothing";
 }
 
 TEST_F(AeatfactTest, UnregisteringLeavesAProgIdOfAnotherClassAlone) {
@@ -134,11 +218,9 @@ class RegisteredAeatfactTest : public AeatfactTest {
   void SetUp() override {
     AeatfactTest::SetUp();
     ASSERT_EQ(library_.Register(), S_OK);
-    CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID(kVersionIndependent, &clsid), S_OK);
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                               object_.put_void()),
-              S_OK);
+    // As a client creates it: the system's classes, or else the user's own.
+    signing::AutomationObject created = signing::AutomationObject::Create("AEATFACT.AeatFactCtl");
+    ASSERT_EQ(created.Query(IID_IDispatch, object_.put_void()), S_OK);
   }
   void TearDown() override {
     object_.reset();
