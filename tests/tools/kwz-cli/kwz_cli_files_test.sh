@@ -97,6 +97,11 @@ CASES
 run verificar --quiet --dir d --lista - <&-
 check "list: standard input closed: exit 2" test "$rc" = 2
 check "list: standard input closed: says so" has err "entrada estándar"
+# Standard input open for writing only: every read of it fails.
+: >no-se-lee.txt
+run verificar --quiet --dir d --lista - 0>>no-se-lee.txt
+check "list: a read error: exit 2" test "$rc" = 2
+check "list: a read error: says the list was not read to its end" has err "no se ha podido leer la lista de la entrada estándar hasta el final"
 printf 'c\\sx\r\n' | iconv -f UTF-8 -t UTF-16LE >lista16.txt
 run verificar --quiet --dir d --lista lista16.txt
 check "list in UTF-16: exit 2" test "$rc" = 2

@@ -108,6 +108,15 @@ TEST(NameListTest, ReadsOneNameALineHoweverTheBytesArrive) {
   EXPECT_EQ(Names({}), std::vector<std::string>{});
 }
 
+// A list whose reading failed is never finished: its last line, perhaps cut
+// ("C:\datos\fac", cut from "C:\datos\factura.pdf"), is not a name.
+TEST(NameListTest, AListCutShortDoesNotUseItsLastLine) {
+  std::vector<std::string> names;
+  NameList list([&](const std::string& name, bool) { names.push_back(name); });
+  list.Feed("C:\\datos\\a.pdf\r\nC:\\datos\\fac");
+  EXPECT_EQ(names, std::vector<std::string>{"C:\\datos\\a.pdf"});
+}
+
 TEST(NameListTest, ALineLongerThanAnyPathIsReportedNotKept) {
   const std::string huge(NameList::kMaxLine + 1, 'x');
   EXPECT_EQ(Names({"a\n", huge, "\nb\n"}), (std::vector<std::string>{"a", "<too long>", "b"}));
