@@ -10,9 +10,10 @@
 #   bench/startup_win/run-startup-bench.sh [WIN64_BUILD_DIR] [PASSES] [ROUNDS]
 #
 # Two throw-away prefixes in the build tree hold the two stores; the passes
-# alternate between them (ROUNDS starts of each program per pass) and each
-# figure is the best of its PASSES x ROUNDS starts, which on a shared machine
-# is the one least disturbed. The certificates are made with openssl on first
+# alternate between them (ROUNDS starts of each program per pass). Each pass
+# gives its own figure from the best of its rounds (on a shared machine the
+# start least disturbed), and the target is judged on the median of the
+# passes; the best of all starts is printed beside it. The certificates are made with openssl on first
 # use (make-bench-certs.sh) and kept in the build tree.
 #
 # KWZ_STARTUP_PROGRAM=PATH measures another kwz.exe than the build's (a copy
@@ -64,12 +65,23 @@ for count in 1 1001; do prepare "$count"; done
 for ((pass = 1; pass <= passes; pass++)); do
   for count in 1 1001; do
     KWZ_WINEPREFIX=$build/wine/startup-bench-$count "$build/wine-run" "$bin/startup_bench.exe" measure \
-      "$(win "$program")" "$(win "$bin/startup_floor.exe")" "$rounds" >> "$results"
+      "$(win "$program")" "$(win "$bin/startup_floor.exe")" "$rounds" | sed "s/^/$pass /" >> "$results"
   done
 done
 
-awk -v target=60 '
-  { key = $1 " " $2; ms = $3 + 0; if (!(key in best) || ms < best[key]) best[key] = ms; n[key]++ }
+# Each line of the results: pass, certificates, program, milliseconds.
+awk -v target=60 -v passes="$passes" '
+  function median(values, count,    i, j, t) {
+    for (i = 2; i <= count; i++) for (j = i; j > 1 && values[j - 1] > values[j]; j--) { t = values[j]; values[j] = values[j - 1]; values[j - 1] = t }
+    return count % 2 ? values[(count + 1) / 2] : (values[count / 2] + values[count / 2 + 1]) / 2
+  }
+  {
+    key = $2 " " $3; ms = $4 + 0
+    if (!(key in best) || ms < best[key]) best[key] = ms
+    n[key]++
+    pk = $1 " " key
+    if (!(pk in passBest) || ms < passBest[pk]) passBest[pk] = ms
+  }
   END {
     printf "%-8s %14s %14s %10s %8s\n", "", "1 cert. (ms)", "1,001 (ms)", "growth", "ratio"
     for (i = 1; i <= 2; i++) {
@@ -77,8 +89,19 @@ awk -v target=60 '
       one = best["1 " p]; many = best["1001 " p]; growth[p] = many - one
       printf "%-8s %14.1f %14.1f %10.1f %8.2f   (best of %d and %d starts)\n", p, one, many, growth[p], many / one, n["1 " p], n["1001 " p]
     }
-    excess = growth["window"] - growth["floor"]
     printf "window growth / floor growth: %.2f\n", (growth["floor"] > 0 ? growth["window"] / growth["floor"] : 0)
-    printf "window growth above the floor growth: %.1f ms (target at most %d ms): %s\n", excess, target,
-           (excess <= target ? "met" : "NOT met")
+    printf "window growth above the floor growth, best starts: %.1f ms\n", growth["window"] - growth["floor"]
+    # Each pass on its own: the best of its rounds for each of the four
+    # figures, then the excess of the window growth over the floor growth.
+    count = 0
+    for (pass = 1; pass <= passes; pass++) {
+      if (!((pass " 1 window") in passBest) || !((pass " 1001 window") in passBest)) continue
+      excess[++count] = (passBest[pass " 1001 window"] - passBest[pass " 1 window"]) - \
+                        (passBest[pass " 1001 floor"] - passBest[pass " 1 floor"])
+      line = line sprintf(" %.1f", excess[count])
+    }
+    printf "the same in each pass (ms):%s\n", line
+    m = median(excess, count)
+    printf "window growth above the floor growth, median of %d passes: %.1f ms (target at most %d ms): %s\n", count, m,
+           target, (m <= target ? "met" : "NOT met")
   }' "$results"
