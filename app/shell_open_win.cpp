@@ -60,20 +60,19 @@ constexpr GUID kKwzClient = {0x6b1f3c2a, 0x94d7, 0x4e0b, {0x8a, 0x51, 0x2c, 0x7e
 // downloaded file. Nothing when the system has no such services.
 std::optional<intptr_t> OpenThroughAttachmentChecks(const std::wstring& name) {
   const ScopedComInit com;
-  IAttachmentExecute* execute = nullptr;
+  ComPtr<IAttachmentExecute> execute;
   if (FAILED(CoCreateInstance(kAttachmentServices, nullptr, CLSCTX_INPROC_SERVER, kIAttachmentExecute,
-                              reinterpret_cast<void**>(&execute)))) {
+                              execute.put_void()))) {
     return std::nullopt;
   }
-  intptr_t result = SE_ERR_ACCESSDENIED;
-  if (SUCCEEDED(execute->SetClientGuid(kKwzClient)) && SUCCEEDED(execute->SetLocalPath(name.c_str())) &&
-      SUCCEEDED(execute->CheckPolicy())) {
-    const HRESULT opened = execute->Execute(nullptr, nullptr, nullptr);
-    // The user declining the warning is an answer, not a failure to report.
-    if (SUCCEEDED(opened) || opened == HRESULT_FROM_WIN32(ERROR_CANCELLED) || opened == E_ABORT) result = 33;
+  if (FAILED(execute->SetClientGuid(kKwzClient)) || FAILED(execute->SetLocalPath(name.c_str())) ||
+      FAILED(execute->CheckPolicy())) {
+    return SE_ERR_ACCESSDENIED;
   }
-  execute->Release();
-  return result;
+  const HRESULT opened = execute->Execute(nullptr, nullptr, nullptr);
+  // The user declining the warning is an answer, not a failure to report.
+  if (SUCCEEDED(opened) || opened == HRESULT_FROM_WIN32(ERROR_CANCELLED) || opened == E_ABORT) return 33;
+  return SE_ERR_ACCESSDENIED;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,86 @@ class RecordingOpenHandler {
   std::wstring record_;
   bool ok_ = false;
 };
+
+// The system's attachment services under their class ID, played by the
+// test's stand-in (bin/fake_attachment_services.dll) while this object lives,
+// with the policy given and the calls they get written to a log.
+class AttachmentServicesStandIn {
+ public:
+  explicit AttachmentServicesStandIn(std::wstring log) : log_(std::move(log)) {
+    const std::wstring library = FolderOf(ModuleFileNameW()) + L"\\fake_attachment_services.dll";
+    ok_ = Set(L"InprocServer32", nullptr, library) && Set(L"InprocServer32", L"ThreadingModel", L"Both");
+    SetEnvironmentVariableW(L"KWZ_FAKE_ATTACHMENT_LOG", log_.c_str());
+  }
+  ~AttachmentServicesStandIn() {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kClassKey);
+    SetEnvironmentVariableW(L"KWZ_FAKE_ATTACHMENT_LOG", nullptr);
+    SetEnvironmentVariableW(L"KWZ_FAKE_ATTACHMENT_POLICY", nullptr);
+  }
+  bool Registered() const { return ok_; }
+
+  void SetPolicy(const wchar_t* policy) {
+    SetEnvironmentVariableW(L"KWZ_FAKE_ATTACHMENT_POLICY", policy);
+    DeleteFileW(log_.c_str());
+  }
+  Lines Calls() const {
+    Lines lines;
+    std::istringstream text(ReadFile(log_));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  static constexpr wchar_t kClassKey[] = L"Software\\Classes\\CLSID\\{4125DD96-E03A-4103-8F70-E0597D803B9C}";
+
+  static bool Set(const wchar_t* subkey, const wchar_t* name, const std::wstring& value) {
+    const std::wstring key = std::wstring(kClassKey) + L"\\" + subkey;
+    return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, REG_SZ, value.c_str(),
+                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+
+  std::wstring log_;
+  bool ok_ = false;
+};
+
+// "Visualizar" opens an existing document through the system's attachment
+// services where there are any, so that the user's policy for files that
+// came from elsewhere decides: allowed, the services open it; refused,
+// nothing opens and the failure is shown.
+TEST_F(SigningPagesTest, VisualizarAsksTheAttachmentServices) {
+  RecordingOpenHandler handler((folder_ / L"abierto.txt").wstring());
+  ASSERT_TRUE(handler.Registered());
+  AttachmentServicesStandIn services((folder_ / L"servicios.txt").wstring());
+  ASSERT_TRUE(services.Registered());
+  realShell_ = true;
+  MainWindow& w = Open();
+  w.pcUso->SetActivePageIndex(2);
+  const std::string document = Utf8(document_);
+  w.fInfDestino->SetFileName(document);
+  const Lines asked{"client {6B1F3C2A-94D7-4E0B-8A51-2C7E9013D466}", "path " + document};
+  {
+    SCOPED_TRACE("the policy allows");
+    services.SetPolicy(L"permitir");
+    handler.Clear();
+    EXPECT_TRUE(Click(w.btVisInfVer).empty());
+    const std::wstring given = Utf8ToWide(handler.WaitForRecord());
+    EXPECT_TRUE(SameFile(given, document_.wstring())) << WideToUtf8(given);
+    Lines expected = asked;
+    expected.insert(expected.end(), {"policy allows", "execute"});
+    EXPECT_EQ(services.Calls(), expected);
+  }
+  {
+    SCOPED_TRACE("the policy refuses");
+    services.SetPolicy(L"bloquear");
+    handler.Clear();
+    ExpectMessage(Click(w.btVisInfVer), "Error al mostrar: \"" + document + "\"");
+    Lines expected = asked;
+    expected.push_back("policy refuses");
+    EXPECT_EQ(services.Calls(), expected);
+    PumpMessages(1000);
+    EXPECT_FALSE(fs::exists(folder_ / L"abierto.txt")) << "opened against the policy";
+  }
+}
 
 // Each name of the table through the window with the real component and the
 // system's shell: the proposal, the overwrite question, signing, verifying
