@@ -42,6 +42,11 @@ struct OperationContext {
   // Filled on success: every signer of the verified file, or the
   // certificate that signed with the signing time written. Borrowed.
   std::vector<SignerDetails>* signerDetails = nullptr;
+  // Signing: the address (http or https) of a time-stamping authority.
+  // When set, the signature gets a token from it, checked before it is
+  // embedded, within networkTime; without a good one the answer is 14 and
+  // nothing is written. Empty: no token, no network.
+  std::wstring timeStampUrl;
   // Told after each piece of the input is read: the bytes read so far and
   // the input's size. Called on the operation's thread.
   std::function<void(uint64_t done, uint64_t total)> inputRead;
