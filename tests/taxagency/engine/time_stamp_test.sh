@@ -188,4 +188,28 @@ python3 "$here/make_cms.py" plain-expired.der doc.bin "expired.der,expired.key.p
 answer=$(driver verifica "$(win plain-expired.kwz)" "$(win plain-expired.out)")
 check "an expired signer without a token: 25" test "${answer:0:2}" = 25
 
+# kwz-cli: a batch asks for one token per file, and the JSON of a
+# verification says when and by whom each was stamped.
+cli=$KWZ_BINARY_DIR/bin/kwz-cli.exe
+trap 'cleanup; "$KWZ_WINE" "$cli" desregistrar >/dev/null 2>&1' EXIT
+"$KWZ_WINE" "$cli" registrar >/dev/null
+mkdir batch && cp doc.bin batch/uno.bin && cp doc.bin batch/dos.bin
+replies_before=$(ls reply-*.tsr | wc -l)
+"$KWZ_WINE" "$cli" firmar --cif 12345678Z --sello "$tsa_url" --quiet batch/uno.bin batch/dos.bin > batch-sign.out 2>&1
+check "kwz-cli firmar --sello: both files signed" \
+  test "$(cut -c1-2 batch-sign.out | tr -d '\r' | tr '\n' ' ')" = "00 00 "
+check "kwz-cli firmar --sello: one token asked for per file" \
+  test "$(($(ls reply-*.tsr | wc -l) - replies_before))" = 2
+"$KWZ_WINE" "$cli" verificar --json --quiet --dir batch batch/uno.bin.kwz batch/dos.bin.kwz > batch.json 2>/dev/null
+check "kwz-cli --json: the token's time and authority" python3 -c '
+import json, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    o = json.loads(line)
+    sello = o["firmantes"][0]["sello"]
+    assert o["codigo"] == "00" and sello["autoridad"] == "KWZ SELLO DE TIEMPO PRUEBAS", o
+    assert len(sello["fecha"]) == 20 and sello["fecha"].endswith("Z"), o' batch.json
+"$KWZ_WINE" "$cli" firmar --cif 12345678Z --sello "http://127.0.0.1:$silent_port/" --quiet batch/uno.bin \
+  > batch-silent.out 2>&1
+check "kwz-cli firmar --sello, an authority that never answers: 14" test "$(cut -c1-2 batch-silent.out)" = 14
+
 finish
