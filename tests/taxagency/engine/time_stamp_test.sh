@@ -114,10 +114,15 @@ tsa_name = yes
 ess_cert_id_chain = no
 ess_cert_id_alg = sha256
 CNF
-python3 "$here/tsa_server.py" tsa.port tsa.cnf 2>tsa.log &
-servers+=($!)
-for _ in $(seq 100); do [ -s tsa.port ] && break; sleep 0.1; done
-tsa_url="http://127.0.0.1:$(cat tsa.port)/sello"
+# authority NAME [MODE]: tsa_server.py started on a free port; sets url.
+authority() {
+  python3 "$here/tsa_server.py" "$1.port" tsa.cnf ${2:+"$2"} 2>"$1.log" &
+  servers+=($!)
+  for _ in $(seq 100); do [ -s "$1.port" ] && break; sleep 0.1; done
+  url="http://127.0.0.1:$(cat "$1.port")/sello"
+}
+authority tsa
+tsa_url=$url
 # An authority that accepts connections and never answers.
 silent_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -c '
@@ -155,8 +160,18 @@ took=$(($(now_ms) - started))
 check "silent authority: 14" test "${answer:0:2}" = 14
 check "silent authority: within the network time ($took ms)" test "$took" -lt 8000
 check "silent authority: nothing written" test ! -e silent.kwz
-answer=$(driver firma "$(win doc.bin)" 12345678Z "$(win refused.kwz)" "http://127.0.0.1:$silent_port" 0)
-check "no network time left: 14, nothing written" sh -c "test '${answer:0:2}' = 14 && test ! -e refused.kwz"
+answer=$(driver firma "$(win doc.bin)" 12345678Z "$(win no-time.kwz)" "http://127.0.0.1:$silent_port" 0)
+check "no network time left: 14, nothing written" sh -c "test '${answer:0:2}' = 14 && test ! -e no-time.kwz"
+# Authorities that answer wrongly: a refusal, and a good token of an
+# earlier request (another imprint and nonce).
+authority refusing reject
+answer=$(driver firma "$(win doc.bin)" 12345678Z "$(win refused.kwz)" "$url")
+check "an authority that refuses: 14, nothing written" sh -c "test '${answer:0:2}' = 14 && test ! -e refused.kwz"
+check "an authority that refuses: the answer says so" has "$answer" "ha denegado"
+authority replaying "replay:$work/reply-1.tsr"
+answer=$(driver firma "$(win doc.bin)" 12345678Z "$(win replayed.kwz)" "$url")
+check "a token of another request: 14, nothing written" sh -c "test '${answer:0:2}' = 14 && test ! -e replayed.kwz"
+check "a token of another request: the answer says so" has "$answer" "otra firma"
 
 # Tokens made here: name | signer | token's signer | token's time | imprint | code | a part of the answer
 now=$(stamp "$(date +%s)")
