@@ -19,8 +19,10 @@ class OperationSession;
 // What an operation may use beyond its arguments. The defaults are what the
 // automation methods use; callers that need more (tests, batches) set more.
 struct OperationContext {
-  // The longest total wait for the network in one verification: the answer
-  // comes well within half a minute even when every server keeps silent.
+  // The longest total wait for the network in one verification, or in one
+  // stamped signature (the authority and the checks of its certificate):
+  // the answer comes well within half a minute even when every server
+  // keeps silent.
   std::chrono::milliseconds networkTime{20000};
   // Told the share of the operation done, in whole percent, on the
   // operation's thread: 0 once the input is open, then each new value as
