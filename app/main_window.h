@@ -123,6 +123,9 @@ class MainWindow : public widgets::Window {
   void btDLinkSendToClick();
   void btCLinkDekstopClick();
   void btBLinkDekstopClick();
+  // Stores the time-stamping authority's address typed in eSello (none
+  // when empty) for the signatures that follow.
+  void btGuardarSelloClick();
 
   // The controls, named as in the window's design. The window owns them.
   widgets::PageControl* pcUso = nullptr;
@@ -178,6 +181,10 @@ class MainWindow : public widgets::Window {
   widgets::Button* btCLinkDekstop = nullptr;
   widgets::Button* btBLinkDekstop = nullptr;
   widgets::HeaderBand* JvGradientHeaderPanel5 = nullptr;
+  widgets::HeaderBand* hdSello = nullptr;
+  widgets::Label* lbSello = nullptr;
+  widgets::Edit* eSello = nullptr;  // the authority's address, as stored for the user
+  widgets::Button* btGuardarSello = nullptr;
 
   // The form aids: Enter as Tab and the Alt+arrow moves; the focus glow.
   std::unique_ptr<formaids::TKeysOnForm> KeysOnForm1;

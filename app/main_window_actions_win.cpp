@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/time_stamp_setting.h"
 #include "desktop/program_shortcut.h"
 #include "desktop/signed_file_type.h"
 #include "desktop/tax_agency_library.h"
@@ -35,6 +36,13 @@ constexpr char kReplaceLibrary[] =
 constexpr char kLibraryNotRegistered[] = "No se ha podido registrar la librería \"aeatfact.dll\"";
 constexpr char kLibraryUnregistered[] = "Librería \"aeatfact.dll\" des-registrada sin problemas";
 constexpr char kLibraryNotUnregistered[] = "No se ha podido des-registrar la librería \"aeatfact.dll\"";
+
+// The time-stamping authority.
+constexpr char kTimeStampSaved[] =
+    "Dirección de la autoridad de sellado guardada: las firmas llevarán sello de tiempo";
+constexpr char kTimeStampRemoved[] = "Sin autoridad de sellado: las firmas no llevarán sello de tiempo";
+constexpr char kTimeStampNotAnAddress[] = "La dirección de la autoridad de sellado debe empezar por http:// o https://";
+constexpr char kTimeStampNotSaved[] = "Error al guardar la dirección de la autoridad de sellado!!";
 
 // Shortcuts: what each folder's buttons say.
 struct ShortcutTexts {
@@ -154,6 +162,23 @@ void MainWindow::btCLinkDekstopClick() {
 
 void MainWindow::btBLinkDekstopClick() {
   ReportShortcut(desktop::RemoveProgramShortcut(services_.desktop.desktopFolder()), kDesktopTexts);
+}
+
+void MainWindow::btGuardarSelloClick() {
+  std::string url = eSello->Text();
+  url.erase(0, url.find_first_not_of(" \t"));
+  url.erase(url.find_last_not_of(" \t") + 1);
+  if (!url.empty() && !IsTimeStampAddress(url)) {
+    widgets::ShowMessage(kTimeStampNotAnAddress);
+    eSello->Focus();
+    return;
+  }
+  if (!SaveTimeStampAuthority(url)) {
+    widgets::ShowMessage(std::string(kTimeStampNotSaved) + "\n" + kCheckRegistryRights);
+    return;
+  }
+  eSello->SetText(url);
+  widgets::ShowMessage(url.empty() ? kTimeStampRemoved : kTimeStampSaved);
 }
 
 }  // namespace kwz::app

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/main_window_texts.h"
 #include "app/resource_ids.h"
+#include "app/time_stamp_setting.h"
 #include "widgets/fonts.h"
 
 namespace kwz::app {
@@ -191,6 +192,13 @@ void MainWindow::BuildConfigurationPage() {
   btCLinkDekstop = button(texts::kCreateDesktopLink, KWZ_PNG_LINK_ADD, &MainWindow::btCLinkDekstopClick);
   btBLinkDekstop = button(texts::kRemoveDesktopLink, KWZ_PNG_LINK_REMOVE, &MainWindow::btBLinkDekstopClick);
   JvGradientHeaderPanel5 = header(texts::kDragAndDropHeader, widgets::Alignment::kCenter);
+  hdSello = header(texts::kTimeStampHeader);
+  lbSello = Add<widgets::Label>(page, widgets::LabelArgs{texts::kTimeStampLabel, kCaptionColor});
+  lbSello->SetFont(widgets::AsFont(controlFont_));
+  eSello = Add<widgets::Edit>(page);
+  eSello->SetFont(widgets::AsFont(controlFont_));
+  eSello->SetText(LoadTimeStampAuthority());
+  btGuardarSello = button(texts::kSaveTimeStamp, KWZ_PNG_TAB_SETUP, &MainWindow::btGuardarSelloClick);
 }
 
 // The form aids with the window's settings: Enter moves on as Tab does and
@@ -292,6 +300,11 @@ void MainWindow::LayOutConfigurationPage(int w, int) {
   btCLinkDekstop->SetBounds({S(kIndent), S(268), half, S(kButtonHeight)});
   btBLinkDekstop->SetBounds({S(kIndent) + half + S(8), S(268), half, S(kButtonHeight)});
   JvGradientHeaderPanel5->SetBounds({S(kMargin), S(310), w - 2 * S(kMargin), S(kHeaderHeight)});
+  hdSello->SetBounds({S(kMargin), S(346), w - 2 * S(kMargin), S(kHeaderHeight)});
+  lbSello->SetBounds({S(kIndent), S(382), S(64), S(16)});
+  const int saveWidth = S(160);
+  eSello->SetBounds({S(kIndent) + S(68), S(378), inner - S(68) - saveWidth - S(8), S(23)});
+  btGuardarSello->SetBounds({S(kIndent) + inner - saveWidth, S(376), saveWidth, S(kButtonHeight)});
 }
 
 }  // namespace kwz::app

@@ -49,6 +49,9 @@ inline constexpr char kRemoveSendToLink[] = "Quitar enlace de \"Enviar a\"";
 inline constexpr char kCreateDesktopLink[] = "Crear enlace en \"Escritorio\"";
 inline constexpr char kRemoveDesktopLink[] = "Quitar enlace de \"Escritorio\"";
 inline constexpr char kDragAndDropHeader[] = "Está activado el Drag && Drop (arrastrar ficheros)";
+inline constexpr char kTimeStampHeader[] = "Sello de tiempo al firmar (opcional, necesita conexión a Internet)";
+inline constexpr char kTimeStampLabel[] = "Autoridad:";
+inline constexpr char kSaveTimeStamp[] = "&Guardar dirección";
 
 // File fields: filters and dialog titles.
 inline constexpr char kAllFilesFilter[] = "Todos los ficheros (*.*)|*.*";

@@ -7,6 +7,7 @@
 
 #include "app/action_checks.h"
 #include "app/main_window.h"
+#include "app/time_stamp_setting.h"
 
 namespace kwz::app {
 namespace {
@@ -15,6 +16,11 @@ constexpr char kNoSource[] = "Falta el fichero a firmar!!";
 constexpr char kSourceMissing[] = "El fichero a firmar no existe!!";
 constexpr char kNoDestination[] = "Falta el fichero destino de la firma!!";
 constexpr char kNoCifNif[] = "Falta el CIF/NIF a utilizar!!";
+// The answer when an authority is set and the installed component cannot
+// ask one (another maker's): nothing is signed without the token.
+constexpr char kCannotStamp[] =
+    "14El componente AEAT instalado no admite sellos de tiempo. Quite la dirección de la autoridad de sellado en "
+    "\"Configurar\" o registre la librería de esta versión.";
 
 }  // namespace
 
@@ -28,10 +34,15 @@ void MainWindow::btFirmarClick() {
   Require(!destination.empty(), kNoDestination, &fDocDestino->edit());
   Require(!cifNif.empty(), kNoCifNif, eCIF);
   ConfirmOverwrite(destination);
+  // The authority set on the configuration page, as it is now.
+  const std::string timeStampUrl = LoadTimeStampAuthority();
 
   StartComponentRun(signing::Operation::kSigning,
                     {mResultFirm, pnProgresoFirm, {fDocOrigen, rgOpcDoc, fDocDestino, cbCertificados, eCIF}},
-                    [source, cifNif, destination](signing::TaxAgencyComponent& component) {
+                    [source, cifNif, destination, timeStampUrl](signing::TaxAgencyComponent& component) {
+                      if (!component.SetTimeStampAuthority(timeStampUrl)) {
+                        return signing::ComponentResult::FromText(kCannotStamp);
+                      }
                       return component.Firma(source, cifNif, destination);
                     });
 }

@@ -58,7 +58,27 @@ def name(common_name):
                tlv(SET, tlv(SEQ, oid("2.5.4.3"), tlv(0x0C, common_name.encode()))))
 
 
-def signer_info(serial):
+def time_stamp_token():
+    """A token's structure: a TSTInfo with every optional field, and its
+    signer with made-up signature."""
+    tst_info = tlv(SEQ, tlv(INT, b"\x01"), oid("1.2.3.4.1"), tlv(SEQ, tlv(SEQ, oid(SHA256), NULL),
+                                                                   tlv(OCTETS, bytes(range(32)))),
+                   tlv(INT, b"\x07"), tlv(0x18, b"20260229120000.25Z"), tlv(SEQ, tlv(INT, b"\x01")),
+                   tlv(0x01, b"\x00"), tlv(INT, b"\x12\x34"), tlv(0xA0, tlv(0xA4, name("KWZ SEMILLA TSA"))))
+    attributes = b"".join([
+        tlv(SEQ, oid("1.2.840.113549.1.9.3"), tlv(SET, oid("1.2.840.113549.1.9.16.1.4"))),
+        tlv(SEQ, oid("1.2.840.113549.1.9.4"), tlv(SET, tlv(OCTETS, bytes(32)))),
+    ])
+    stamper = tlv(SEQ, tlv(INT, b"\x01"), tlv(SEQ, name("KWZ SEMILLA CA"), tlv(INT, b"\x09")),
+                  tlv(SEQ, oid(SHA256)), tlv(0xA0, attributes), tlv(SEQ, oid(RSA), NULL),
+                  tlv(OCTETS, bytes([0x3C]) * 128))
+    signed = tlv(SEQ, tlv(INT, b"\x03"), tlv(SET, tlv(SEQ, oid(SHA256))),
+                 tlv(SEQ, oid("1.2.840.113549.1.9.16.1.4"), tlv(0xA0, tlv(OCTETS, tst_info))),
+                 tlv(0xA0, certificate("KWZ SEMILLA TSA", 9)), tlv(SET, stamper))
+    return tlv(SEQ, oid(SIGNED_DATA), tlv(0xA0, signed))
+
+
+def signer_info(serial, unsigned=b""):
     attributes = b"".join([
         tlv(SEQ, oid("1.2.840.113549.1.9.3"), tlv(SET, oid(DATA))),
         tlv(SEQ, oid("1.2.840.113549.1.9.5"), tlv(SET, tlv(0x17, b"240229120000Z"))),
@@ -66,7 +86,7 @@ def signer_info(serial):
     ])
     return tlv(SEQ, tlv(INT, b"\x01"), tlv(SEQ, name("KWZ SEMILLA CA"), tlv(INT, bytes([serial]))),
                tlv(SEQ, oid(SHA256)), tlv(0xA0, attributes), tlv(SEQ, oid(RSA), NULL),
-               tlv(OCTETS, bytes([0x5A]) * 128))
+               tlv(OCTETS, bytes([0x5A]) * 128), unsigned)
 
 
 def certificate(common_name, serial, alternative_names=None):
@@ -133,6 +153,9 @@ def main():
         "detached": b"\x00" + signed_data([one], content=None),
         "certificates-only": b"\x00" + signed_data([], content=None, certificates=[cert]),
         "with-crls": b"\x04" + signed_data([one], crls=tlv(0xA1, tlv(SEQ, tlv(SEQ)))),
+        "time-stamped": b"\x00" + signed_data([signer_info(3, tlv(0xA1, tlv(SEQ, oid("1.2.840.113549.1.9.16.2.14"),
+                                                                        tlv(SET, time_stamp_token()))))],
+                                               certificates=[cert]),
     })
     write(os.path.join(HERE, "reproducers", "signed_file"), {
         # Skipping these once recursed per level and overflowed the stack.

@@ -1,6 +1,8 @@
 // The signed-file reader on anything, as the component reads a file: the
 // Base64 text, the BER stream, the CMS SignedData with its document handed
-// on piece by piece, then every SignerInfo and its signed attributes.
+// on piece by piece, then every SignerInfo and its signed attributes, and
+// the time-stamp token among its unsigned attributes: the token, its
+// TSTInfo, its signer and that one's signed attributes.
 //
 // The first octet picks the form of the rest: odd, the rest is the text
 // itself; even, the rest is DER or BER and is turned into Base64 text first,
@@ -15,6 +17,7 @@
 #include "taxagency/format/cms_reader.h"
 #include "taxagency/format/sha256.h"
 #include "taxagency/format/status.h"
+#include "taxagency/format/time_stamp.h"
 
 namespace {
 
@@ -33,6 +36,13 @@ void Read(const std::string& text, size_t textChunk) {
       try {
         const SignerInfo info = ParseSignerInfo(der);
         if (info.hasSignedAttributes) ParseSignedAttributes(info.signedAttributes);
+        if (!info.hasUnsignedAttributes) continue;
+        const std::optional<ByteView> token = FindSignatureTimeStamp(info.unsignedAttributes);
+        if (!token) continue;
+        const TimeStampTokenParts stamp = ParseTimeStampToken(*token);
+        const SignerInfo stamper = ParseSignerInfo(stamp.signerInfo);
+        if (stamper.hasSignedAttributes) ParseSignedAttributes(stamper.signedAttributes);
+        ParseTstInfo(stamp.tstInfo);
       } catch (const EngineError&) {
         // One broken signer does not end the reading of the others.
       }

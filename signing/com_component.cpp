@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "signing/progress_watch.h"
+#include "runtime/win_text.h"
 #include "taxagency/aeat_fact_progress.h"
+#include "taxagency/aeat_fact_time_stamp.h"
 
 namespace kwz::signing {
 
@@ -22,6 +24,15 @@ bool ComComponent::WatchProgress(const ProgressWatch& watch) {
   if (FAILED(object_.Query(__uuidof(IAeatFactProgress), progress.put_void())) || !progress) return false;
   return SUCCEEDED(progress->SetProgressWindow(watch.window, watch.message)) &&
          SUCCEEDED(progress->SetCancelFlag(watch.cancelFlag));
+}
+
+bool ComComponent::SetTimeStampAuthority(std::string_view url) {
+  ComPtr<IAeatFactTimeStamp> stamping;
+  if (FAILED(object_.Query(__uuidof(IAeatFactTimeStamp), stamping.put_void())) || !stamping) return url.empty();
+  const std::wstring wide = Utf8ToWide(url);
+  ScopedBstr text(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())));
+  if (!text) return false;
+  return SUCCEEDED(stamping->SetTimeStampAuthority(text.get()));
 }
 
 }  // namespace kwz::signing

@@ -16,6 +16,8 @@ class ComComponent : public TaxAgencyComponent {
   ComponentResult Verifica(std::string_view signedFile, std::string_view destination) override;
   // Through the object's IAeatFactProgress, when it has one.
   bool WatchProgress(const ProgressWatch& watch) override;
+  // Through the object's IAeatFactTimeStamp, when it has one.
+  bool SetTimeStampAuthority(std::string_view url) override;
 
  private:
   AutomationObject object_;

@@ -1,5 +1,6 @@
 #include "signing/result_report.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "signing/tax_agency_component.h"
@@ -35,6 +36,10 @@ constexpr ReportTexts kVerificationTexts{
 };
 
 constexpr std::string_view kFailureMessageLabel = "Error ";
+// How the component's detail names a signature's time-stamp, among the
+// "; "-separated parts of a signer, signers separated by " | ".
+constexpr std::string_view kTimeStampPart = "; Sellada el ";
+constexpr std::string_view kSignerSeparator = " | ";
 constexpr std::string_view kCannotCreate =
     "No se ha podido crear el objeto AEAT, compruebe que tiene registrado el fichero ";
 
@@ -56,7 +61,16 @@ std::string WaitingLine(Operation operation) { return std::string(TextsOf(operat
 
 std::vector<std::string> AnswerLines(Operation operation, const ComponentResult& result) {
   const ReportTexts& texts = TextsOf(operation);
-  if (result.Succeeded()) return {std::string(texts.success), Labelled(texts.dataLabel, result.Detail)};
+  if (result.Succeeded()) {
+    std::vector<std::string> lines = {std::string(texts.success), Labelled(texts.dataLabel, result.Detail)};
+    const std::string_view detail = result.Detail;
+    for (size_t at = detail.find(kTimeStampPart); at != std::string_view::npos;
+         at = detail.find(kTimeStampPart, at + 1)) {
+      const std::string_view part = detail.substr(at + 2);  // from "Sellada"
+      lines.emplace_back(part.substr(0, std::min(part.find(kSignerSeparator), part.find("; "))));
+    }
+    return lines;
+  }
   return {Labelled(texts.failureCode, result.StatusCode), Labelled(kFailureMessageLabel, result.Detail)};
 }
 

@@ -30,6 +30,8 @@ std::string WaitingLine(Operation operation);
 
 // The two lines that report the component's answer: success and the
 // certificate's (or signer's) data, or the status code and the message.
+// A successful answer that names time-stamps ("Sellada el ... por ...")
+// gets each on a line of its own after the data.
 std::vector<std::string> AnswerLines(Operation operation, const ComponentResult& result);
 
 // Green for a success, red for any other status code.

@@ -38,6 +38,11 @@ class TaxAgencyComponent {
     static_cast<void>(watch);
     return false;
   }
+
+  // Has the object's next FIRMA ask the time-stamping authority at `url`
+  // for a token over the signature (empty: none). False when the object
+  // cannot (the default, for any address but an empty one).
+  virtual bool SetTimeStampAuthority(std::string_view url) { return url.empty(); }
 };
 
 class TaxAgencyComponentFactory {

@@ -38,6 +38,12 @@ enum class SignerField : ULONG {
   // time...), "0" when it signs the content directly, as some older
   // programs did: such a signature says nothing of when it was made.
   kSignedAttributes = 6,
+  // The time-stamp token of the signature, when it carries one that checked
+  // out: its time, "YYYY-MM-DDThh:mm:ssZ", and the common name of the
+  // authority that signed it; empty when none. An object of an older
+  // version answers E_INVALIDARG for these.
+  kTimeStampTime = 7,
+  kTimeStampAuthority = 8,
 };
 
 }  // namespace kwz::taxagency

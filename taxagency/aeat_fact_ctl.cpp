@@ -104,6 +104,8 @@ std::wstring FieldText(const SignerDetails& signer, SignerField field) {
     case SignerField::kValidUntil: return FormatIsoDate(signer.validUntil);
     case SignerField::kSigningTime: return signer.hasSigningTime ? FormatIsoDateTime(signer.signingTime) : L"";
     case SignerField::kSignedAttributes: return signer.hasSignedAttributes ? L"1" : L"0";
+    case SignerField::kTimeStampTime: return signer.hasTimeStamp ? FormatIsoDateTime(signer.timeStampTime) : L"";
+    case SignerField::kTimeStampAuthority: return signer.hasTimeStamp ? signer.timeStampAuthority : L"";
   }
   return {};
 }
@@ -145,6 +147,7 @@ IFACEMETHODIMP AeatFactCtl::QueryInterface(REFIID riid, void** object) {
       QITABENT(AeatFactCtl, IDispatch),
       QITABENT(AeatFactCtl, IAeatFactProgress),
       QITABENT(AeatFactCtl, IAeatFactBatch),
+      QITABENT(AeatFactCtl, IAeatFactTimeStamp),
       {nullptr, 0},
   };
   return QISearch(this, kInterfaces, riid, object);
@@ -191,7 +194,7 @@ IFACEMETHODIMP AeatFactCtl::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DIS
   if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
   if (params->cArgs != method->parameters) return DISP_E_BADPARAMCOUNT;
   try {
-    return Run(*method, *params, progress_.Context(), result, badArgument);
+    return Run(*method, *params, Context(), result, badArgument);
   } catch (const std::bad_alloc&) {
     return ReportError(error, E_OUTOFMEMORY, "Out of memory");
   } catch (const std::exception& e) {
@@ -216,7 +219,7 @@ IFACEMETHODIMP AeatFactCtl::Sign(BSTR source, BSTR cifNif, BSTR destination, IAe
   return BatchCall(answer, [&] {
     if (!session_) session_ = std::make_unique<OperationSession>();
     signers_.clear();
-    OperationContext context = progress_.Context();  // IAeatFactProgress holds here too
+    OperationContext context = Context();  // IAeatFactProgress holds here too
     context.session = session_.get();
     context.signerDetails = &signers_;
     context.inputRead = Observer(progress);
@@ -231,7 +234,7 @@ IFACEMETHODIMP AeatFactCtl::Verify(BSTR signedFile, BSTR destination, BSTR expec
   return BatchCall(answer, [&] {
     if (!session_) session_ = std::make_unique<OperationSession>();
     signers_.clear();
-    OperationContext context = progress_.Context();  // IAeatFactProgress holds here too
+    OperationContext context = Context();  // IAeatFactProgress holds here too
     context.session = session_.get();
     context.expectedSigner = Text(expectedCifNif);
     context.signerDetails = &signers_;
@@ -242,6 +245,21 @@ IFACEMETHODIMP AeatFactCtl::Verify(BSTR signedFile, BSTR destination, BSTR expec
   });
 }
 
+IFACEMETHODIMP AeatFactCtl::SetTimeStampAuthority(BSTR url) {
+  try {
+    timeStampUrl_ = Text(url);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+OperationContext AeatFactCtl::Context() const {
+  OperationContext context = progress_.Context();
+  context.timeStampUrl = timeStampUrl_;
+  return context;
+}
+
 IFACEMETHODIMP AeatFactCtl::GetSignerCount(ULONG* count) {
   if (!count) return E_POINTER;
   *count = static_cast<ULONG>(signers_.size());
@@ -250,7 +268,7 @@ IFACEMETHODIMP AeatFactCtl::GetSignerCount(ULONG* count) {
 
 IFACEMETHODIMP AeatFactCtl::GetSignerField(ULONG index, ULONG field, BSTR* value) {
   return BatchCall(value, [&] {
-    if (index >= signers_.size() || field > static_cast<ULONG>(SignerField::kSignedAttributes)) return E_INVALIDARG;
+    if (index >= signers_.size() || field > static_cast<ULONG>(SignerField::kTimeStampAuthority)) return E_INVALIDARG;
     return Answer(FieldText(signers_[index], static_cast<SignerField>(field)), value);
   });
 }

@@ -4,6 +4,7 @@
 // VERIFICA(signed file, destination), each answering the engine's result text
 // as a BSTR. No type library: names are resolved by GetIDsOfNames alone.
 // IAeatFactProgress gives the calls progress messages and a cancel flag.
+// IAeatFactTimeStamp names an authority whose tokens its signatures get.
 // Batches go through IAeatFactBatch (aeat_fact_batch.h), whose calls share
 // what the object keeps between them; FIRMA and VERIFICA keep nothing.
 
@@ -16,6 +17,7 @@
 
 #include "taxagency/aeat_fact_batch.h"
 #include "taxagency/aeat_fact_progress.h"
+#include "taxagency/aeat_fact_time_stamp.h"
 #include "taxagency/engine/signer_details.h"
 #include "taxagency/progress_settings.h"
 
@@ -23,7 +25,7 @@ namespace kwz::taxagency {
 
 class OperationSession;
 
-class AeatFactCtl final : public IDispatch, public IAeatFactProgress, public IAeatFactBatch {
+class AeatFactCtl final : public IDispatch, public IAeatFactProgress, public IAeatFactBatch, public IAeatFactTimeStamp {
  public:
   // Creates an object and asks it for `riid`; *object is null on failure.
   static HRESULT Create(REFIID riid, void** object) noexcept;
@@ -54,13 +56,19 @@ class AeatFactCtl final : public IDispatch, public IAeatFactProgress, public IAe
                         BSTR* answer) override;
   IFACEMETHODIMP GetSignerCount(ULONG* count) override;
   IFACEMETHODIMP GetSignerField(ULONG index, ULONG field, BSTR* value) override;
+  // IAeatFactTimeStamp
+  IFACEMETHODIMP SetTimeStampAuthority(BSTR url) override;
 
  private:
   AeatFactCtl() noexcept;  // one reference, owned by the creator
   ~AeatFactCtl();
 
   std::atomic<ULONG> references_{1};
+  // The context of one call: what IAeatFactProgress and IAeatFactTimeStamp set.
+  OperationContext Context() const;
+
   ProgressSettings progress_;
+  std::wstring timeStampUrl_;
   std::unique_ptr<OperationSession> session_;  // made by the first batch call
   std::vector<SignerDetails> signers_;         // of the last batch call
 };

@@ -154,6 +154,19 @@ SigningCertificate FindSigningCertificate(const std::wstring& cifNif) {
   return chosen;
 }
 
+ScopedCertContext FindCarriedCertificate(HCERTSTORE carried, const SignerInfo& signer) {
+  if (!signer.subjectKeyIdentifier.empty()) {
+    CRYPT_HASH_BLOB id{static_cast<DWORD>(signer.subjectKeyIdentifier.size()),
+                       const_cast<uint8_t*>(signer.subjectKeyIdentifier.data())};
+    return ScopedCertContext(CertFindCertificateInStore(carried, kEncoding, 0, CERT_FIND_KEY_IDENTIFIER, &id, nullptr));
+  }
+  Bytes serial(signer.serialNumber.rbegin(), signer.serialNumber.rend());  // little-endian, as CryptoAPI keeps it
+  CERT_INFO wanted{};
+  wanted.Issuer = {static_cast<DWORD>(signer.issuer.size()), const_cast<uint8_t*>(signer.issuer.data())};
+  wanted.SerialNumber = {static_cast<DWORD>(serial.size()), serial.data()};
+  return ScopedCertContext(CertGetSubjectCertificateFromStore(carried, kEncoding, &wanted));
+}
+
 std::vector<Bytes> IssuerCertificates(PCCERT_CONTEXT cert) {
   // Intermediate authorities live in "CA" (sometimes in "My"). The chain
   // engine is not used here: it would read every trusted root first, which
@@ -187,6 +200,17 @@ UtcTime ToUtcTime(const FILETIME& time) {
   SYSTEMTIME t{};
   FileTimeToSystemTime(&time, &t);
   return UtcTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+std::optional<FILETIME> ToFileTime(const UtcTime& time) {
+  const SYSTEMTIME system{static_cast<WORD>(time.year),   static_cast<WORD>(time.month),
+                          0,
+                          static_cast<WORD>(time.day),    static_cast<WORD>(time.hour),
+                          static_cast<WORD>(time.minute), static_cast<WORD>(time.second),
+                          0};
+  FILETIME file{};
+  if (!SystemTimeToFileTime(&system, &file)) return std::nullopt;
+  return file;
 }
 
 std::wstring FormatDate(const FILETIME& time, bool withTime) { return FormatUtcTime(ToUtcTime(time), withTime); }

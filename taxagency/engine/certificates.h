@@ -6,6 +6,7 @@
 #include <wincrypt.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "runtime/scoped_win.h"
 #include "taxagency/engine/signer_details.h"
 #include "taxagency/engine/signing_key.h"
+#include "taxagency/format/cms_reader.h"
 #include "taxagency/format/der.h"
 
 namespace kwz::taxagency {
@@ -61,6 +63,10 @@ struct SigningCertificate {
 // one has none: the detail then says both), kSigningCertificateExpired.
 SigningCertificate FindSigningCertificate(const std::wstring& cifNif);
 
+// The certificate in `carried` (those that came with a signature) that
+// `signer` names; empty when none.
+ScopedCertContext FindCarriedCertificate(HCERTSTORE carried, const SignerInfo& signer);
+
 // The DER certificates of `cert`'s issuers that the system's stores hold,
 // from the nearest up, without the self-signed root.
 std::vector<Bytes> IssuerCertificates(PCCERT_CONTEXT cert);
@@ -74,6 +80,8 @@ std::wstring DescribeCertificate(PCCERT_CONTEXT cert);
 
 // `time` as UtcTime, to the second.
 UtcTime ToUtcTime(const FILETIME& time);
+// `time` as FILETIME; nothing for a date the system cannot represent.
+std::optional<FILETIME> ToFileTime(const UtcTime& time);
 
 // "dd/mm/aaaa" (and " hh:mm:ss UTC" with `withTime`).
 std::wstring FormatDate(const FILETIME& time, bool withTime);

@@ -110,7 +110,7 @@ bool IsDeltaOf(PCCRL_CONTEXT delta, PCCRL_CONTEXT base) {
          CertCompareCertificateName(kEncoding, &delta->pCrlInfo->Issuer, &base->pCrlInfo->Issuer);
 }
 
-CrlListing ListingOf(PCCRL_CONTEXT crl, PCCERT_CONTEXT cert) {
+CrlListing ListingOf(PCCRL_CONTEXT crl, PCCERT_CONTEXT cert, RevocationDetails* details) {
   const CRL_INFO& info = *crl->pCrlInfo;
   for (DWORD i = 0; i < info.cCRLEntry; ++i) {
     const CRL_ENTRY& entry = info.rgCRLEntry[i];
@@ -119,10 +119,13 @@ CrlListing ListingOf(PCCRL_CONTEXT crl, PCCERT_CONTEXT cert) {
       continue;
     }
     const CERT_EXTENSION* reason = CertFindExtension(szOID_CRL_REASON_CODE, entry.cExtension, entry.rgExtension);
+    int code = -1;
     if (reason) {
-      std::unique_ptr<int, LocalFreeing> code(Decoded<int>(reason, X509_CRL_REASON_CODE));
-      if (code && *code == kRemoveFromCrl) return CrlListing::kRemoved;
+      std::unique_ptr<int, LocalFreeing> decoded(Decoded<int>(reason, X509_CRL_REASON_CODE));
+      if (decoded) code = *decoded;
+      if (code == kRemoveFromCrl) return CrlListing::kRemoved;
     }
+    if (details) *details = RevocationDetails{entry.RevocationDate, code};
     return CrlListing::kRevoked;
   }
   return CrlListing::kAbsent;

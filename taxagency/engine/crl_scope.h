@@ -32,8 +32,14 @@ bool CrlCovers(PCCRL_CONTEXT crl, PCCERT_CONTEXT cert, const std::wstring& url);
 bool IsDeltaOf(PCCRL_CONTEXT delta, PCCRL_CONTEXT base);
 
 enum class CrlListing { kAbsent, kRevoked, kRemoved };
+// When a certificate was revoked, and why (a CRLReason; -1 when not given).
+struct RevocationDetails {
+  FILETIME date{};
+  int reason = -1;
+};
 // How `crl` lists `cert`: not at all, revoked, or (a delta) taken off the
-// list again (reason removeFromCRL).
-CrlListing ListingOf(PCCRL_CONTEXT crl, PCCERT_CONTEXT cert);
+// list again (reason removeFromCRL). For a revoked one, `details` (when
+// given) receives the entry's date and reason.
+CrlListing ListingOf(PCCRL_CONTEXT crl, PCCERT_CONTEXT cert, RevocationDetails* details = nullptr);
 
 }  // namespace kwz::taxagency

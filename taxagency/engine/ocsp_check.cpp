@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/scoped_win.h"
+#include "taxagency/engine/certificates.h"
 #include "taxagency/engine/trust.h"
 #include "taxagency/engine/trust_cache.h"
 #include "taxagency/format/ocsp.h"
@@ -141,17 +142,6 @@ int64_t Ticks(const FILETIME& time) {
   return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
 }
 
-std::optional<FILETIME> ToFileTime(const UtcTime& time) {
-  const SYSTEMTIME system{static_cast<WORD>(time.year),  static_cast<WORD>(time.month),
-                          0,
-                          static_cast<WORD>(time.day),   static_cast<WORD>(time.hour),
-                          static_cast<WORD>(time.minute), static_cast<WORD>(time.second),
-                          0};
-  FILETIME file{};
-  if (!SystemTimeToFileTime(&system, &file)) return std::nullopt;
-  return file;
-}
-
 OcspOutcome Judge(const Bytes& answer, const OcspCertId& id, PCCERT_CONTEXT issuer) {
   std::optional<OcspBasicResponse> response;
   try {
@@ -185,8 +175,13 @@ OcspOutcome Judge(const Bytes& answer, const OcspCertId& id, PCCERT_CONTEXT issu
   switch (single->status) {
     case OcspCertStatus::kGood:
       return {OcspOutcome::Verdict::kGood, nextUpdate};
-    case OcspCertStatus::kRevoked:
-      return {OcspOutcome::Verdict::kRevoked, std::nullopt};
+    case OcspCertStatus::kRevoked: {
+      OcspOutcome revoked{OcspOutcome::Verdict::kRevoked, std::nullopt};
+      // An unreadable date counts as revoked from the first day.
+      revoked.revokedAt = ToFileTime(single->revocationTime).value_or(FILETIME{});
+      revoked.reason = single->revocationReason;
+      return revoked;
+    }
     case OcspCertStatus::kUnknown:
       break;
   }

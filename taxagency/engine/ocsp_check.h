@@ -18,6 +18,9 @@ struct OcspOutcome {
   enum class Verdict { kGood, kRevoked, kNoAnswer } verdict = Verdict::kNoAnswer;
   // For a good answer with a nextUpdate: until when it may be kept.
   std::optional<FILETIME> goodUntil;
+  // For a revoked one: when, and why (a CRLReason, -1 when not given).
+  FILETIME revokedAt{};
+  int reason = -1;
 };
 
 class TrustCache;

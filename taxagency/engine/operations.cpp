@@ -23,6 +23,8 @@
 #include "taxagency/format/parallel_sha256.h"
 #include "taxagency/format/sha256.h"
 #include "taxagency/format/status.h"
+#include "taxagency/format/time_stamp.h"
+#include "taxagency/engine/time_stamp_authority.h"
 #include "taxagency/engine/trust.h"
 #include "taxagency/engine/zone_mark.h"
 
@@ -100,6 +102,73 @@ void Committed(const std::wstring& destination, const OperationContext& context)
   if (context.session) context.session->destinations().Add(destination);
 }
 
+// Reads the whole document from `input` (of `size` bytes) and hashes it;
+// with `output`, writes it Base64-encoded there after `prefix`. A piece is
+// hashed on a helper thread while it is encoded and written here, and the
+// next piece is read into the other buffer meanwhile. Leaves the encoder
+// after the document (the tail follows). Throws kSourceUnreadable when the
+// size read is not `size`.
+Sha256Digest PassOverDocument(ByteSource& input, uint64_t size, const OperationContext& context, ProgressMeter& meter,
+                              Base64LineEncoder& encoder, ByteView prefix, ReplacingOutputFile* output) {
+  const size_t chunk = PieceSizeFor(size);
+  ObservedSource reading(input, size, context.inputRead);
+  std::string text;
+  text.reserve(Base64LineEncoder::EncodedLength(chunk) + 256);
+  if (output) encoder.Encode(prefix, text);
+  Bytes buffers[2] = {Bytes(chunk), Bytes(chunk)};
+  ParallelSha256 sha;
+  uint64_t total = 0;
+  for (int turn = 0;; turn ^= 1) {
+    const size_t got = reading.Read(buffers[turn].data(), chunk);
+    if (got == 0) break;
+    const ByteView piece(buffers[turn].data(), got);
+    sha.Update(piece);
+    if (output) {
+      encoder.Encode(piece, text);
+      output->Write(text);
+      text.clear();
+    }
+    total += got;
+    meter.Advance(got);
+  }
+  if (!text.empty()) output->Write(text);  // an empty document: the prefix alone
+  if (total != size) throw EngineError(Status::kSourceUnreadable, L"el fichero ha cambiado mientras se firmaba");
+  return sha.Final();
+}
+
+// The signature value of the signed attributes of `layout` over
+// `contentDigest`, signatureSize octets long.
+Bytes SignAttributes(PreparedSigner& prepared, const CmsSignedDataWriter& layout, const Sha256Digest& contentDigest,
+                     const std::wstring& cifNif, const OperationContext& context) {
+  Bytes signature;
+  try {
+    signature = prepared.signing.key->SignSha256(Sha256::Of(layout.SignedAttributes(contentDigest)));
+  } catch (const EngineError&) {
+    // A card pulled out, say: the key is opened afresh next time.
+    if (context.session) context.session->signers().Forget(cifNif);
+    throw;
+  }
+  const size_t size = prepared.identity.signatureSize;
+  if (signature.size() > size) throw EngineError(Status::kSigningFailed, L"firma de tamaño inesperado");
+  signature.insert(signature.begin(), size - signature.size(), 0);
+  return signature;
+}
+
+// A token for `signature` from the context's time-stamping authority,
+// within the operation's network time. Throws kTimeStampFailed.
+ObtainedTimeStamp StampSignature(ByteView signature, const OperationContext& context) {
+  TrustCache* cache = context.session ? &context.session->trust() : nullptr;
+  std::optional<ChainEnginePreparation> ownEngine;
+  if (cache) {
+    cache->PrepareEngine();
+  } else {
+    ownEngine.emplace();
+  }
+  const NetworkDeadline deadline(context.networkTime, context.cancel);
+  return RequestTimeStamp(context.timeStampUrl, signature, cache ? cache->Engine() : ownEngine->Get(), deadline,
+                          cache);
+}
+
 std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNif, const std::wstring& destination,
                       const OperationContext& context) {
   CheckSourcePath(source);
@@ -112,92 +181,80 @@ std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNi
   SigningCertificate& signer = prepared.signing;
   const SignerIdentity& identity = prepared.identity;
   PCCERT_CONTEXT cert = signer.certificate.get();
+  const bool stamped = !context.timeStampUrl.empty();
 
   InputFile input(source);
   // A name missing from its folder's listing is not the source, which exists.
   if (!knownAbsent) input.CheckNotDestination(destination);
-  ProgressMeter meter(context, input.size());
+  // A stamped file is read twice: see below.
+  ProgressMeter meter(context, stamped ? 2 * input.size() : input.size());
   SYSTEMTIME now{};
   GetSystemTime(&now);
   const UtcTime signingTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-  const CmsSignedDataWriter layout(identity, input.size(), signingTime);
-  ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr,
-                             knownAbsent);
-  if (knownAbsent) output.KeepApartFrom(source);
+  std::optional<CmsSignedDataWriter> layout;
+  layout.emplace(identity, input.size(), signingTime);
+  std::optional<ReplacingOutputFile> output;
+  auto openOutput = [&] {
+    output.emplace(destination, context.session ? &context.session->clearedFolders() : nullptr, knownAbsent);
+    if (knownAbsent) output->KeepApartFrom(source);
+  };
 
-  // One pass over the document: hash it and write it, Base64-encoded,
-  // between the prefix and the tail whose lengths are already known.
-  // A piece is hashed on a helper thread while it is encoded and written
-  // here, and the next piece is read into the other buffer meanwhile.
-  const size_t chunk = PieceSizeFor(input.size());
-  ObservedSource reading(input, input.size(), context.inputRead);
+  // Unstamped, one pass over the document: it is hashed and written between
+  // the prefix and the tail, whose lengths are known before. A token's
+  // length is known only once the authority has answered, after the
+  // signature: a stamped file is hashed and signed first, and written in a
+  // second pass over the document once the token is in hand, so that
+  // nothing is written without one.
   Base64LineEncoder encoder;
-  std::string text;
-  text.reserve(Base64LineEncoder::EncodedLength(chunk) + 256);
-  encoder.Encode(layout.Prefix(), text);
-  Bytes buffers[2] = {Bytes(chunk), Bytes(chunk)};
-  ParallelSha256 sha;
-  uint64_t total = 0;
-  for (int turn = 0;; turn ^= 1) {
-    const size_t got = reading.Read(buffers[turn].data(), chunk);
-    if (got == 0) break;
-    const ByteView piece(buffers[turn].data(), got);
-    sha.Update(piece);
-    encoder.Encode(piece, text);
-    output.Write(text);
-    text.clear();
-    total += got;
-    meter.Advance(got);
-  }
-  if (total != input.size()) throw EngineError(Status::kSourceUnreadable, L"el fichero ha cambiado mientras se firmaba");
+  if (!stamped) openOutput();
+  const Sha256Digest contentDigest =
+      PassOverDocument(input, input.size(), context, meter, encoder, layout->Prefix(), stamped ? nullptr : &*output);
   input.Close();
-
-  const Sha256Digest contentDigest = sha.Final();
   meter.StopIfCancelled();  // before the key is asked (a card may want its PIN)
-  Bytes signature;
-  try {
-    signature = signer.key->SignSha256(Sha256::Of(layout.SignedAttributes(contentDigest)));
-  } catch (const EngineError&) {
-    // A card pulled out, say: the key is opened afresh next time.
-    if (context.session) context.session->signers().Forget(cifNif);
-    throw;
+  const Bytes signature = SignAttributes(prepared, *layout, contentDigest, cifNif, context);
+  std::optional<ObtainedTimeStamp> stamp;
+  if (stamped) {
+    stamp = StampSignature(signature, context);
+    meter.StopIfCancelled();
+    layout.emplace(identity, input.size(), signingTime, SignatureTimeStampAttribute(stamp->token));
+    InputFile again(source);
+    if (again.size() != input.size()) {
+      throw EngineError(Status::kSourceUnreadable, L"el fichero ha cambiado mientras se firmaba");
+    }
+    openOutput();
+    const Sha256Digest written =
+        PassOverDocument(again, again.size(), context, meter, encoder, layout->Prefix(), &*output);
+    if (written != contentDigest) {
+      throw EngineError(Status::kSourceUnreadable, L"el fichero ha cambiado mientras se firmaba");
+    }
   }
-  if (signature.size() > identity.signatureSize) throw EngineError(Status::kSigningFailed, L"firma de tamaño inesperado");
-  signature.insert(signature.begin(), identity.signatureSize - signature.size(), 0);
-  encoder.Encode(layout.Tail(contentDigest, signature), text);
+  std::string text;
+  encoder.Encode(layout->Tail(contentDigest, signature), text);
   encoder.Finish(text);
-  output.Write(text);
-  output.Flush();
+  output->Write(text);
+  output->Flush();
   meter.StopIfCancelled();
   if (context.signerDetails) {
     SignerDetails details = DetailsOf(cert);
     details.hasSigningTime = true;
     details.signingTime = signingTime;
+    if (stamp) {
+      details.hasTimeStamp = true;
+      details.timeStampTime = stamp->checked.time;
+      details.timeStampAuthority = stamp->checked.authority;
+    }
     context.signerDetails->assign(1, details);
   }
-  output.Commit();
+  output->Commit();
   Committed(destination, context);
   meter.Finish();
   std::wstring detail = DescribeCertificate(cert);
+  if (stamp) detail += L"; " + DescribeTimeStamp(stamp->checked);
   if (signer.usableMatches > 1) {
     detail += L"; Certificados con clave para ese CIF/NIF: " + std::to_wstring(signer.usableMatches) +
               L" (se ha usado el vigente que caduca más tarde)";
   }
   return Answer(Status::kOk, detail);
-}
-
-// The carried certificate that `signer` names.
-ScopedCertContext FindSignerCertificate(HCERTSTORE carried, const SignerInfo& signer) {
-  if (!signer.subjectKeyIdentifier.empty()) {
-    CRYPT_HASH_BLOB id{static_cast<DWORD>(signer.subjectKeyIdentifier.size()),
-                       const_cast<uint8_t*>(signer.subjectKeyIdentifier.data())};
-    return ScopedCertContext(CertFindCertificateInStore(carried, kEncoding, 0, CERT_FIND_KEY_IDENTIFIER, &id, nullptr));
-  }
-  Bytes serial(signer.serialNumber.rbegin(), signer.serialNumber.rend());  // little-endian, as CryptoAPI keeps it
-  CERT_INFO wanted{};
-  wanted.Issuer = {static_cast<DWORD>(signer.issuer.size()), const_cast<uint8_t*>(signer.issuer.data())};
-  wanted.SerialNumber = {static_cast<DWORD>(serial.size()), serial.data()};
-  return ScopedCertContext(CertGetSubjectCertificateFromStore(carried, kEncoding, &wanted));
 }
 
 // One signer whose signature checks out: its certificate (from the carried
@@ -207,6 +264,9 @@ struct CheckedSignature {
   bool hasSignedAttributes = false;
   bool hasSigningTime = false;
   UtcTime signingTime;
+  ByteView signature;                 // the signature value, in the parts read
+  std::optional<ByteView> timeStamp;  // the token it carries, not yet checked
+  std::optional<CheckedTimeStamp> checkedTimeStamp;
 };
 
 // Checks one SignerInfo against the document's digest: its algorithms, the
@@ -221,7 +281,7 @@ CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& 
     throw EngineError(Status::kUnsupportedAlgorithm, L"firma");
   }
   CheckedSignature checked;
-  checked.certificate = FindSignerCertificate(carried, signer);
+  checked.certificate = FindCarriedCertificate(carried, signer);
   if (!checked.certificate) throw EngineError(Status::kSignerCertificateMissing);
 
   Sha256Digest signedDigest = contentDigest;
@@ -245,6 +305,8 @@ CheckedSignature CheckSignature(const Bytes& signerInfo, const SignedDataParts& 
     throw EngineError(Status::kSignatureInvalid);
   }
   if (!AllowsDocumentSignatures(cert)) throw EngineError(Status::kKeyUsageNotForSigning);
+  checked.signature = signer.signature;
+  if (signer.hasUnsignedAttributes) checked.timeStamp = FindSignatureTimeStamp(signer.unsignedAttributes);
   return checked;
 }
 
@@ -353,7 +415,18 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   for (size_t i = 0; i < count; ++i) {
     PCCERT_CONTEXT cert = signers[i].certificate.get();
     meter.StopIfCancelled();
-    ForSigner(i, count, cert, [&] { CheckCertificateTrust(cert, carried.get(), engine, deadline, cache); });
+    CheckedSignature& signer = signers[i];
+    ForSigner(i, count, cert, [&] {
+      if (!signer.timeStamp) {
+        CheckCertificateTrust(cert, carried.get(), engine, deadline, cache);
+        return;
+      }
+      // A token proves the signature existed at its time: the certificate
+      // is judged as of then.
+      signer.checkedTimeStamp = CheckTimeStampToken(*signer.timeStamp, signer.signature, nullptr, engine, deadline,
+                                                    cache, Status::kTimeStampInvalid);
+      CheckCertificateTrust(cert, carried.get(), engine, deadline, cache, &signer.checkedTimeStamp->fileTime);
+    });
   }
   if (context.signerDetails) {
     context.signerDetails->clear();
@@ -362,6 +435,11 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
       details.hasSignedAttributes = signer.hasSignedAttributes;
       details.hasSigningTime = signer.hasSigningTime;
       details.signingTime = signer.signingTime;
+      if (signer.checkedTimeStamp) {
+        details.hasTimeStamp = true;
+        details.timeStampTime = signer.checkedTimeStamp->time;
+        details.timeStampAuthority = signer.checkedTimeStamp->authority;
+      }
       context.signerDetails->push_back(std::move(details));
     }
   }
@@ -379,6 +457,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
     if (count > 1) detail += SignerLabel(i, count, nullptr) + L": ";
     detail += DescribeCertificate(signers[i].certificate.get());
     if (signers[i].hasSigningTime) detail += L"; Fecha de firma: " + FormatUtcTime(signers[i].signingTime, true);
+    if (signers[i].checkedTimeStamp) detail += L"; " + DescribeTimeStamp(*signers[i].checkedTimeStamp);
     if (!signers[i].hasSignedAttributes) detail += L"; " + std::wstring(kWithoutSignedAttributes);
   }
   return Answer(Status::kOk, detail);

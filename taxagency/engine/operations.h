@@ -19,8 +19,10 @@ class OperationSession;
 // What an operation may use beyond its arguments. The defaults are what the
 // automation methods use; callers that need more (tests, batches) set more.
 struct OperationContext {
-  // The longest total wait for the network in one verification: the answer
-  // comes well within half a minute even when every server keeps silent.
+  // The longest total wait for the network in one verification, or in one
+  // stamped signature (the authority and the checks of its certificate):
+  // the answer comes well within half a minute even when every server
+  // keeps silent.
   std::chrono::milliseconds networkTime{20000};
   // Told the share of the operation done, in whole percent, on the
   // operation's thread: 0 once the input is open, then each new value as
@@ -42,6 +44,11 @@ struct OperationContext {
   // Filled on success: every signer of the verified file, or the
   // certificate that signed with the signing time written. Borrowed.
   std::vector<SignerDetails>* signerDetails = nullptr;
+  // Signing: the address (http or https) of a time-stamping authority.
+  // When set, the signature gets a token from it, checked before it is
+  // embedded, within networkTime; without a good one the answer is 14 and
+  // nothing is written. Empty: no token, no network.
+  std::wstring timeStampUrl;
   // Told after each piece of the input is read: the bytes read so far and
   // the input's size. Called on the operation's thread.
   std::function<void(uint64_t done, uint64_t total)> inputRead;

@@ -17,6 +17,9 @@ struct SignerDetails {
   bool hasSignedAttributes = true;  // false: the content signed directly, no attributes
   bool hasSigningTime = false;
   UtcTime signingTime;        // the time the signature claims (signing: the time written)
+  bool hasTimeStamp = false;  // a time-stamp token that checked out
+  UtcTime timeStampTime;      // the token's time, to the second
+  std::wstring timeStampAuthority;  // the common name of the authority that signed it
 };
 
 }  // namespace kwz::taxagency

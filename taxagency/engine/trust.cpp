@@ -29,6 +29,22 @@ constexpr DWORD kTimeErrors = CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_IS_NOT_T
 
 enum class Revocation { kGood, kRevoked, kUnknown };
 
+struct RevocationState {
+  Revocation verdict = Revocation::kUnknown;
+  RevocationDetails details;  // for kRevoked
+};
+
+constexpr int kKeyCompromise = 1;  // CRLReason keyCompromise
+constexpr int kCaCompromise = 2;   // CRLReason cACompromise
+
+// Whether a revocation makes the certificate fail when it is judged as of
+// `at` (nullptr: now): one dated after that moment does not, unless a key
+// was compromised (a signature made with a stolen key may carry any time).
+bool RevokedAsOf(const RevocationDetails& details, const FILETIME* at) {
+  if (!at || details.reason == kKeyCompromise || details.reason == kCaCompromise) return true;
+  return CompareFileTime(&details.date, at) <= 0;
+}
+
 // The CRL at `url`, fetched afresh (no cache) within the time left, if it
 // is the issuer's, signed by it and current.
 ScopedCrlContext FetchCrl(const std::wstring& url, PCCERT_CONTEXT issuer, const NetworkDeadline& deadline) {
@@ -69,21 +85,24 @@ ScopedCrlContext CurrentCrl(const std::wstring& url, PCCERT_CONTEXT issuer, cons
 
 // The certificate's OCSP responder first (a short answer about this one
 // certificate), then its CRLs.
-Revocation CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const NetworkDeadline& deadline,
-                           TrustCache* cache) {
-  if (cache && cache->OcspGood(cert, issuer)) return Revocation::kGood;
+RevocationState CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const NetworkDeadline& deadline,
+                                TrustCache* cache) {
+  if (cache && cache->OcspGood(cert, issuer)) return {Revocation::kGood, {}};
   const OcspOutcome ocsp = AskOcspResponder(cert, issuer, deadline, cache);
-  if (ocsp.verdict == OcspOutcome::Verdict::kRevoked) return Revocation::kRevoked;
+  if (ocsp.verdict == OcspOutcome::Verdict::kRevoked) {
+    return {Revocation::kRevoked, RevocationDetails{ocsp.revokedAt, ocsp.reason}};
+  }
   if (ocsp.verdict == OcspOutcome::Verdict::kGood) {
     if (cache && ocsp.goodUntil) cache->KeepOcspGood(cert, issuer, *ocsp.goodUntil);
-    return Revocation::kGood;
+    return {Revocation::kGood, {}};
   }
   for (const std::wstring& url : CrlUrlsOf(cert)) {
     ScopedCrlContext crl = CurrentCrl(url, issuer, deadline, cache);
     // A list for another part of the authority's certificates says nothing
     // of this one.
     if (!crl || !CrlCovers(crl.get(), cert, url)) continue;
-    bool revoked = ListingOf(crl.get(), cert) != CrlListing::kAbsent;
+    RevocationDetails details;
+    bool revoked = ListingOf(crl.get(), cert, &details) != CrlListing::kAbsent;
     // A base list that names delta lists is current only with one of them.
     const std::vector<std::wstring> deltaUrls = DeltaCrlUrlsOf(crl.get());
     if (!deltaUrls.empty()) {
@@ -94,24 +113,29 @@ Revocation CheckRevocation(PCCERT_CONTEXT cert, PCCERT_CONTEXT issuer, const Net
         delta.reset();
       }
       if (!delta) continue;
-      switch (ListingOf(delta.get(), cert)) {
+      switch (ListingOf(delta.get(), cert, &details)) {
         case CrlListing::kRevoked: revoked = true; break;
         case CrlListing::kRemoved: revoked = false; break;
         case CrlListing::kAbsent: break;
       }
     }
-    return revoked ? Revocation::kRevoked : Revocation::kGood;
+    if (revoked) return {Revocation::kRevoked, details};
+    return {Revocation::kGood, {}};
   }
-  return Revocation::kUnknown;
+  return {Revocation::kUnknown, {}};
 }
 
 // The chain of `cert` up to a trusted root, each certificate within its
-// dates. Throws EngineError(kUntrustedIssuer, kCertificateExpired).
-TrustCache::Chain BuildChain(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine) {
+// dates at `at` (nullptr: now). Throws EngineError(kUntrustedIssuer,
+// kCertificateExpired).
+TrustCache::Chain BuildChain(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine, const FILETIME* at) {
   CERT_CHAIN_PARA para{};
   para.cbSize = sizeof para;
   ScopedCertChain chain;
-  if (!CertGetCertificateChain(engine, cert, nullptr, carried, &para, kNoDownloads, nullptr, chain.put())) {
+  FILETIME time{};
+  if (at) time = *at;
+  if (!CertGetCertificateChain(engine, cert, at ? &time : nullptr, carried, &para, kNoDownloads, nullptr,
+                               chain.put())) {
     throw EngineError(Status::kUntrustedIssuer);
   }
   // Any error of the chain is a reason not to trust it (an unknown root, a
@@ -224,20 +248,28 @@ HCERTCHAINENGINE ChainEnginePreparation::Get() const {
 }
 
 void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine,
-                           const NetworkDeadline& deadline, TrustCache* cache) {
-  if (CertVerifyTimeValidity(nullptr, cert->pCertInfo) != 0) throw EngineError(Status::kCertificateExpired);
+                           const NetworkDeadline& deadline, TrustCache* cache, const FILETIME* at) {
+  FILETIME time{};
+  if (at) time = *at;
+  if (CertVerifyTimeValidity(at ? &time : nullptr, cert->pCertInfo) != 0) {
+    throw EngineError(Status::kCertificateExpired);
+  }
 
+  // The cache keeps chains good now: one judged at another time is built
+  // afresh.
   TrustCache::Chain chain;
-  if (cache) chain = cache->GoodChain(cert);
+  if (cache && !at) chain = cache->GoodChain(cert);
   if (chain.empty()) {
-    chain = BuildChain(cert, carried, engine);
-    if (cache) cache->KeepGoodChain(chain);
+    chain = BuildChain(cert, carried, engine, at);
+    if (cache && !at) cache->KeepGoodChain(chain);
   }
   bool unknown = false;
   for (size_t i = 0; i + 1 < chain.size(); ++i) {
-    switch (CheckRevocation(chain[i].get(), chain[i + 1].get(), deadline, cache)) {
+    const RevocationState state = CheckRevocation(chain[i].get(), chain[i + 1].get(), deadline, cache);
+    switch (state.verdict) {
       case Revocation::kRevoked:
-        throw EngineError(Status::kCertificateRevoked);
+        if (RevokedAsOf(state.details, at)) throw EngineError(Status::kCertificateRevoked);
+        break;
       case Revocation::kUnknown:
         unknown = true;
         break;

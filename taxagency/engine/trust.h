@@ -36,8 +36,13 @@ bool VerifyRsaSha256(BCRYPT_KEY_HANDLE key, const Sha256Digest& digest, ByteView
 // default engine). CRLs are downloaded within `deadline`. With `cache`, a
 // chain found good before and current CRLs are taken from it, and what is
 // found here is kept there.
+// With `at` (a time-stamp's time), the certificate is judged as of that
+// moment: the chain and every date then, and a revocation counts when it
+// is dated no later, or whatever its date when a key was compromised. The
+// revocation state is still asked now.
 void CheckCertificateTrust(PCCERT_CONTEXT cert, HCERTSTORE carried, HCERTCHAINENGINE engine,
-                           const NetworkDeadline& deadline, TrustCache* cache = nullptr);
+                           const NetworkDeadline& deadline, TrustCache* cache = nullptr,
+                           const FILETIME* at = nullptr);
 
 // A chain engine of its own for one verification, so the trusted roots are
 // read from the system store as they are now. Reading them takes a while

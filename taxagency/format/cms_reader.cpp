@@ -135,7 +135,10 @@ SignerInfo ParseSignerInfo(ByteView der) {
   DerReader signatureAlgorithm = fields.Read(der::kSequence);
   info.signatureAlgorithm = signatureAlgorithm.ReadContents(der::kOid);
   info.signature = fields.ReadContents(der::kOctetString);
-  if (fields.NextIs(der::kContext1)) fields.ReadContents(der::kContext1);
+  if (fields.NextIs(der::kContext1)) {
+    info.hasUnsignedAttributes = true;
+    info.unsignedAttributes = fields.ReadContents(der::kContext1);
+  }
   fields.ExpectEmpty();
   return info;
 }

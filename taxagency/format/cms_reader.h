@@ -40,6 +40,8 @@ struct SignerInfo {
   ByteView signedAttributes;      // contents of [0]
   ByteView signatureAlgorithm;    // OID contents
   ByteView signature;
+  bool hasUnsignedAttributes = false;
+  ByteView unsignedAttributes;    // contents of [1]
 };
 
 // Views into `der`. Throws EngineError(kNotSignedDocument).

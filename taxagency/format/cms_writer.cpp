@@ -42,8 +42,10 @@ bool EncodedBefore(const Bytes& a, const Bytes& b) {
 
 }  // namespace
 
-CmsSignedDataWriter::CmsSignedDataWriter(SignerIdentity signer, uint64_t contentSize, const UtcTime& signingTime)
-    : signer_(std::move(signer)), signingTime_(EncodeTime(signingTime)) {
+CmsSignedDataWriter::CmsSignedDataWriter(SignerIdentity signer, uint64_t contentSize, const UtcTime& signingTime,
+                                         Bytes unsignedAttributes)
+    : signer_(std::move(signer)), signingTime_(EncodeTime(signingTime)),
+      unsignedAttributes_(std::move(unsignedAttributes)) {
   const Bytes sampleTail = Tail(Sha256Digest{}, Bytes(signer_.signatureSize));
 
   // ContentInfo ::= SEQUENCE { contentType, [0] EXPLICIT SignedData }
@@ -93,7 +95,10 @@ Bytes CmsSignedDataWriter::SignedAttributes(const Sha256Digest& contentDigest) c
 
 Bytes CmsSignedDataWriter::Tail(const Sha256Digest& contentDigest, ByteView signature) const {
   // SignerInfo ::= SEQUENCE { version 1, IssuerAndSerialNumber, digestAlgorithm,
-  //                           [0] IMPLICIT signedAttrs, signatureAlgorithm, signature }
+  //                           [0] IMPLICIT signedAttrs, signatureAlgorithm, signature,
+  //                           [1] IMPLICIT unsignedAttrs OPTIONAL }
+  const Bytes unsignedAttributes =
+      unsignedAttributes_.empty() ? Bytes{} : Tlv(der::kContext1, unsignedAttributes_);
   const Bytes signerInfo = Tlv(der::kSequence, {
       Tlv(der::kInteger, Bytes{1}),
       Tlv(der::kSequence, {signer_.issuer, Tlv(der::kInteger, signer_.serialNumber)}),
@@ -101,6 +106,7 @@ Bytes CmsSignedDataWriter::Tail(const Sha256Digest& contentDigest, ByteView sign
       Tlv(der::kContext0, AttributesContents(contentDigest)),
       AlgorithmIdentifier(der::kOidRsaEncryption, true),
       Tlv(der::kOctetString, signature),
+      unsignedAttributes,
   });
   Bytes certificates = signer_.certificate;
   for (const Bytes& c : signer_.chain) certificates.insert(certificates.end(), c.begin(), c.end());

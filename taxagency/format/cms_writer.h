@@ -6,6 +6,9 @@
 // All lengths are known before the content is read: the document's size is
 // known and the digest and signature have fixed sizes. So the signed file is
 // written in one pass: Prefix(), then the document's octets, then Tail().
+// Unsigned attributes (a time-stamp token over the signature) must then be
+// known before the first octet is written: a file that carries one is
+// written after the signature is made.
 
 #include <vector>
 
@@ -25,7 +28,10 @@ struct SignerIdentity {
 
 class CmsSignedDataWriter {
  public:
-  CmsSignedDataWriter(SignerIdentity signer, uint64_t contentSize, const UtcTime& signingTime);
+  // `unsignedAttributes`: the encoded Attribute elements of the signer's
+  // [1] unsignedAttrs, in DER order; none when empty.
+  CmsSignedDataWriter(SignerIdentity signer, uint64_t contentSize, const UtcTime& signingTime,
+                      Bytes unsignedAttributes = {});
 
   // Everything before the document's octets.
   const Bytes& Prefix() const noexcept { return prefix_; }
@@ -42,6 +48,7 @@ class CmsSignedDataWriter {
 
   SignerIdentity signer_;
   Bytes signingTime_;  // encoded UTCTime or GeneralizedTime
+  Bytes unsignedAttributes_;
   Bytes prefix_;
   uint64_t totalSize_ = 0;
 };

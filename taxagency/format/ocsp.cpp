@@ -63,8 +63,18 @@ OcspSingleResponse ReadSingleResponse(DerReader& list, bool* ours) {
     fields.ReadContents(der::kContext0Primitive);
     single.status = OcspCertStatus::kGood;
   } else if (fields.NextIs(der::kContext1)) {
-    fields.ReadContents(der::kContext1);  // revocationTime, reason: revoked whatever they say
+    // RevokedInfo ::= SEQUENCE { revocationTime GeneralizedTime, revocationReason [0] EXPLICIT CRLReason OPTIONAL }
+    DerReader revoked = fields.Read(der::kContext1);
     single.status = OcspCertStatus::kRevoked;
+    single.revocationTime = ParseGeneralizedTime(revoked.ReadContents(der::kGeneralizedTime));
+    if (revoked.NextIs(der::kContext0)) {
+      DerReader reason = revoked.Read(der::kContext0);
+      const ByteView code = reason.ReadContents(kEnumerated);
+      reason.ExpectEmpty();
+      if (code.size() != 1 || (code[0] & 0x80)) Malformed();
+      single.revocationReason = code[0];
+    }
+    revoked.ExpectEmpty();
   } else {
     fields.ReadContents(kContext2Primitive);
     single.status = OcspCertStatus::kUnknown;

@@ -30,6 +30,9 @@ struct OcspSingleResponse {
   OcspCertStatus status = OcspCertStatus::kUnknown;
   UtcTime thisUpdate;
   std::optional<UtcTime> nextUpdate;
+  // For a revoked certificate: when, and the CRLReason when given (-1: none).
+  UtcTime revocationTime;
+  int revocationReason = -1;
 };
 
 struct OcspBasicResponse {

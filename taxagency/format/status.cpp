@@ -32,6 +32,10 @@ const wchar_t* StatusMessage(Status status) {
     case Status::kSigningFailed:
       return L"No se ha podido firmar con la clave del certificado. Si usa una tarjeta, compruebe que está "
              L"conectada y que el PIN es correcto, y vuelva a intentarlo.";
+    case Status::kTimeStampFailed:
+      return L"La autoridad de sellado de tiempo no ha dado un sello válido (no responde, lo ha denegado o su "
+             L"respuesta no es correcta). Compruebe su dirección en la configuración y la conexión a Internet. "
+             L"No se ha escrito el fichero firmado.";
     case Status::kNotSignedDocument:
       return L"El fichero no es un documento firmado válido (Base64 con una firma CMS) o está dañado.";
     case Status::kUnsupportedAlgorithm:
@@ -65,6 +69,10 @@ const wchar_t* StatusMessage(Status status) {
     case Status::kKeyUsageNotForSigning:
       return L"El certificado no sirve para firmar documentos: su uso de clave no permite la firma digital. Una "
              L"firma hecha con él no es válida; use un certificado de firma.";
+    case Status::kTimeStampInvalid:
+      return L"El sello de tiempo de la firma no es válido: no corresponde a esta firma, no lo ha firmado una "
+             L"autoridad de sellado de tiempo de confianza o no se ha podido comprobar. La firma no se ha dado "
+             L"por válida.";
     case Status::kInternalError:
       return L"Error interno del componente de firma.";
   }

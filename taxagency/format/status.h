@@ -20,6 +20,7 @@ enum class Status {
   kNoPrivateKey = 11,
   kSigningCertificateExpired = 12,
   kSigningFailed = 13,
+  kTimeStampFailed = 14,
   kNotSignedDocument = 20,
   kUnsupportedAlgorithm = 21,
   kContentModified = 22,
@@ -33,6 +34,7 @@ enum class Status {
   kCancelled = 30,
   kUnexpectedSigner = 31,
   kKeyUsageNotForSigning = 32,
+  kTimeStampInvalid = 33,
   kInternalError = 99,
 };
 

@@ -258,7 +258,7 @@ TEST_F(FormAidsTest, EveryKeyOfTheAidOnEveryPageKeepsThePageWhole) {
     MainWindow& w = Open(row.page);
     DialogAnswerer answerer;
     const WindowState before = StateOf(w);
-    ASSERT_EQ(before.edits, 7);
+    ASSERT_EQ(before.edits, 8);  // every edit box of the window, the authority's address included
     HWND from = row.from(w);
     Focus(from);
     ASSERT_EQ(GetFocus(), from);

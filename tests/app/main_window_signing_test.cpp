@@ -14,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "app/shell_open.h"
+#include "app/time_stamp_setting.h"
 #include "runtime/scoped_win.h"
 #include "runtime/win_paths.h"
 #include "runtime/win_text.h"
@@ -167,6 +168,42 @@ TEST_F(SigningPagesTest, ComponentAnswersAFailure) {
   EXPECT_FALSE(fs::exists(folder_ / L"extraído.fp3"));
   PumpMessages(50);
   kwz::testing::SaveScreenshot(w.hwnd(), "verification-failed-red");
+}
+
+// The time-stamping authority typed on the configuration page is kept for
+// the user and asked when signing: one that cannot be reached leaves the
+// file unsigned (14); once it is removed, signing needs no network again.
+TEST_F(SigningPagesTest, TheAuthorityOfTheConfigurationPageIsAskedWhenSigning) {
+  struct Forget {
+    ~Forget() { SaveTimeStampAuthority(""); }
+  } forget;
+  Register();
+  MainWindow& w = Open();
+  w.eSello->SetText("ftp://127.0.0.1/sello");
+  ExpectMessage(Click(w.btGuardarSello), "La dirección de la autoridad de sellado debe empezar por http:// o https://");
+  EXPECT_EQ(LoadTimeStampAuthority(), "");
+  w.eSello->SetText(" http://127.0.0.1:1/sello ");  // nothing listens on port 1
+  ExpectMessage(Click(w.btGuardarSello),
+                "Dirección de la autoridad de sellado guardada: las firmas llevarán sello de tiempo");
+  EXPECT_EQ(LoadTimeStampAuthority(), "http://127.0.0.1:1/sello");
+
+  const std::string source = Utf8(document_);
+  const fs::path signedFile = Utf8ToWide(source + "kwz");
+  w.RouteFileByExtension(source);
+  Click(w.btFirmar);
+  const Lines lines = w.mResultFirm->Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "Error en firma código \"14\"");
+  EXPECT_NE(lines[2].find("autoridad de sellado de tiempo"), std::string::npos) << lines[2];
+  EXPECT_EQ(w.mResultFirm->Background(), kRed);
+  EXPECT_FALSE(fs::exists(signedFile));
+
+  w.eSello->SetText("");
+  ExpectMessage(Click(w.btGuardarSello), "Sin autoridad de sellado: las firmas no llevarán sello de tiempo");
+  EXPECT_EQ(LoadTimeStampAuthority(), "");
+  Click(w.btFirmar);
+  EXPECT_EQ(w.mResultFirm->Background(), kGreen);
+  EXPECT_TRUE(fs::is_regular_file(signedFile));
 }
 
 // Without aeatfact.dll registered the object cannot be created: the two

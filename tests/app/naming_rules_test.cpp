@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/file_routing.h"
 #include "app/system_metrics.h"
+#include "app/time_stamp_setting.h"
 
 namespace kwz::app {
 namespace {
@@ -99,6 +100,22 @@ TEST(SystemMetrics, KeepsTheClientAreaOfTheDesign) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.metrics.captionHeight) + "/" + std::to_string(c.metrics.frameWidth));
     EXPECT_EQ(AdjustToSystemMetrics({616, 477}, c.metrics, c.menu), c.expected);
+  }
+}
+
+
+TEST(TimeStampAddress, HttpOrHttpsAndAHost) {
+  struct Case {
+    const char* address;
+    bool accepted;
+  } cases[] = {
+      {"http://tsa.example/sello", true}, {"HTTPS://tsa.example", true}, {"http://127.0.0.1:8080/", true},
+      {"", false},          {"tsa.example", false},       {"ftp://tsa.example", false},
+      {"http://", false},   {"http:///sello", false},     {"http://tsa .example", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(IsTimeStampAddress(c.address), c.accepted);
   }
 }
 

@@ -33,6 +33,15 @@ TEST(ResultReportTest, AnswerLinesAndColour) {
       {"verified", Operation::kVerification, "00José Muñoz - NIF 12345678Z",
        {"La verificación del fichero es correcta", "Datos del firmante: \"José Muñoz - NIF 12345678Z\""},
        kSuccessColour},
+      {"verified, two signers, both stamped", Operation::kVerification,
+       "00Firmante 1 de 2, Titular: A; Sellada el 01/02/2026 10:05 UTC por TSA UNO | Firmante 2 de 2, Titular: B; "
+       "Fecha de firma: 01/02/2026; Sellada el 03/02/2026 11:00 UTC por TSA DOS; Firma sin atributos",
+       {"La verificación del fichero es correcta",
+        "Datos del firmante: \"Firmante 1 de 2, Titular: A; Sellada el 01/02/2026 10:05 UTC por TSA UNO | Firmante 2 "
+        "de 2, Titular: B; Fecha de firma: 01/02/2026; Sellada el 03/02/2026 11:00 UTC por TSA DOS; Firma sin "
+        "atributos\"",
+        "Sellada el 01/02/2026 10:05 UTC por TSA UNO", "Sellada el 03/02/2026 11:00 UTC por TSA DOS"},
+       kSuccessColour},
       {"verification refused", Operation::kVerification, "22El documento se ha modificado",
        {"Error en verificación código \"22\"", "Error \"El documento se ha modificado\""}, kFailureColour},
       {"a detail with quotes stays as it is", Operation::kVerification, "00CN=\"A\"",

@@ -7,6 +7,7 @@
 #include "signing/component_error.h"
 #include "signing/component_result.h"
 #include "signing/tax_agency_component.h"
+#include "taxagency/aeat_fact_time_stamp.h"
 #include "tools/kwz-cli/concat.h"
 
 namespace kwz::cli {
@@ -69,7 +70,16 @@ class ProgressSink final : public IAeatFactBatchProgress {
 
 }  // namespace
 
-BatchComponent BatchComponent::Create() { return BatchComponent(signing::AutomationObject::Create(signing::kProgId)); }
+BatchComponent BatchComponent::Create(const std::string& timeStampUrl) {
+  BatchComponent component(signing::AutomationObject::Create(signing::kProgId));
+  if (timeStampUrl.empty()) return component;
+  ComPtr<IAeatFactTimeStamp> stamping;
+  if (FAILED(component.object_.Query(__uuidof(IAeatFactTimeStamp), stamping.put_void())) ||
+      FAILED(stamping->SetTimeStampAuthority(Bstr(timeStampUrl).get()))) {
+    throw signing::EComponentCreateError("el componente AEAT instalado no admite sellos de tiempo (--sello)");
+  }
+  return component;
+}
 
 BatchComponent::BatchComponent(signing::AutomationObject object) : object_(std::move(object)) {
   if (FAILED(object_.Query(__uuidof(IAeatFactBatch), batch_.put_void()))) batch_.reset();
@@ -95,7 +105,8 @@ FileOutcome BatchComponent::FromBatch(HRESULT hr, ScopedBstr answer) {
     outcome.signers.push_back({field(i, SignerField::kName), field(i, SignerField::kCifNif),
                                field(i, SignerField::kIssuer), field(i, SignerField::kSerialNumber),
                                field(i, SignerField::kValidUntil), field(i, SignerField::kSigningTime),
-                               field(i, SignerField::kSignedAttributes)});
+                               field(i, SignerField::kSignedAttributes), field(i, SignerField::kTimeStampTime),
+                               field(i, SignerField::kTimeStampAuthority)});
   }
   return outcome;
 }

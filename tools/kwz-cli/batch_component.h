@@ -24,8 +24,10 @@ class BatchComponent {
   // Told of the bytes of the current file read so far, out of its size.
   using Progress = std::function<void(uint64_t done, uint64_t size)>;
 
-  // Creates the object. Throws signing::EComponentCreateError.
-  static BatchComponent Create();
+  // Creates the object; with a `timeStampUrl`, its signatures get tokens
+  // from that authority. Throws signing::EComponentCreateError, also when
+  // the object cannot take an authority (another maker's).
+  static BatchComponent Create(const std::string& timeStampUrl = {});
   // Uses an object created elsewhere.
   explicit BatchComponent(signing::AutomationObject object);
 

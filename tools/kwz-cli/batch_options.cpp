@@ -16,6 +16,7 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {"--cif", &BatchOptions::cifNif},
     {"--nif", &BatchOptions::expectedNif},
+    {"--sello", &BatchOptions::timeStampUrl},
     {"--dir", &BatchOptions::folder},
     {"--lista", &BatchOptions::listFile},
 };
@@ -113,6 +114,7 @@ ParsedCommand ParseCommand(const std::vector<std::string>& args) {
   }
   if (signing && batch.cifNif.empty()) return UsageError("firmar por lotes necesita --cif CIF");
   if (signing && !batch.expectedNif.empty()) return UsageError("--nif es una opción de verificar");
+  if (!signing && !batch.timeStampUrl.empty()) return UsageError("--sello es una opción de firmar");
   if (!signing && !batch.cifNif.empty()) return UsageError("--cif es una opción de firmar; para exigir un firmante, --nif");
   if (batch.files.empty() && batch.listFile.empty()) {
     return UsageError(signing ? "faltan los ficheros que firmar" : "faltan los ficheros que verificar");

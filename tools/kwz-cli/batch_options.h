@@ -8,7 +8,7 @@
 //                                               DESTINO not a signed file's name)
 //   verificar [opciones] FIRMADO...             batch
 //
-// Options: --cif CIF (firmar only), --nif NIF (verificar only), --dir
+// Options: --cif CIF and --sello URL (firmar only), --nif NIF (verificar only), --dir
 // CARPETA, --lista FICHERO ("-": standard input), --hilos N (files worked
 // on at once, 1 to 8), --json, --quiet; "--" ends them. A value may also
 // follow "=" (--dir=C:\firmados).
@@ -25,6 +25,7 @@ struct BatchOptions {
   BatchOperation operation = BatchOperation::kSign;
   std::string cifNif;       // firmar: the signer's CIF/NIF
   std::string expectedNif;  // verificar: the CIF/NIF every file must be signed by
+  std::string timeStampUrl; // firmar: the time-stamping authority asked for a token per file
   std::string folder;       // where destinations go; empty: beside each file
   std::string listFile;     // more names, one a line; "-" is standard input
   size_t workers = 0;       // files worked on at once; 0: as many as suit the machine

@@ -374,7 +374,7 @@ int RunBatch(const BatchOptions& options) {
   std::optional<BatchWorkers> workers;
   try {
     workers.emplace(options.workers > 0 ? options.workers : BatchWorkers::DefaultCount(),
-                    options.operation == BatchOperation::kSign);
+                    options.operation == BatchOperation::kSign, options.timeStampUrl);
   } catch (const signing::EComponentCreateError& e) {
     PrintError(ComponentUnavailableText(e.Message()));
     return kExitUnavailable;

@@ -20,7 +20,8 @@ size_t BatchWorkers::DefaultCount() {
   return std::clamp<size_t>(2 * static_cast<size_t>(processors), 2, kMaxCount);
 }
 
-BatchWorkers::BatchWorkers(size_t count, bool firstJobAlone) : firstJobAlone_(firstJobAlone) {
+BatchWorkers::BatchWorkers(size_t count, bool firstJobAlone, std::string timeStampUrl)
+    : firstJobAlone_(firstJobAlone), timeStampUrl_(std::move(timeStampUrl)) {
   std::promise<bool> created;
   std::future<bool> first = created.get_future();
   threads_.emplace_back([this, &created] { Work(0, &created); });
@@ -66,7 +67,7 @@ void BatchWorkers::Work(size_t index, std::promise<bool>* created) {
   // The first object decides whether the batch can start at all.
   const auto create = [&] {
     if (!com.succeeded()) throw signing::EComponentCreateError("no se ha podido inicializar COM");
-    component.emplace(BatchComponent::Create());
+    component.emplace(BatchComponent::Create(timeStampUrl_));
   };
   if (created) {
     try {

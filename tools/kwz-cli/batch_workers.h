@@ -33,7 +33,8 @@ class BatchWorkers {
   // before this returns; throws signing::EComponentCreateError when it
   // cannot be. An object without IAeatFactBatch (another maker's) gets no
   // company: nothing says it may be used on several threads.
-  BatchWorkers(size_t count, bool firstJobAlone);
+  // Every object gets `timeStampUrl` (see BatchComponent::Create).
+  BatchWorkers(size_t count, bool firstJobAlone, std::string timeStampUrl = {});
   BatchWorkers(const BatchWorkers&) = delete;
   BatchWorkers& operator=(const BatchWorkers&) = delete;
   // Finishes the jobs given and ends the threads.
@@ -63,6 +64,7 @@ class BatchWorkers {
   bool firstJobEnded_ = false;
   bool closing_ = false;
   bool batched_ = false;
+  std::string timeStampUrl_;
   std::vector<std::thread> threads_;
 };
 

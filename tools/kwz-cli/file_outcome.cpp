@@ -36,6 +36,13 @@ std::string JsonLine(const FileOutcome& outcome) {
       json.Member("validoHasta", signer.validUntil);
       if (!signer.signingTime.empty()) json.Member("fechaFirma", signer.signingTime);
       if (!signer.signedAttributes.empty()) json.Member("atributosFirmados", signer.signedAttributes == "1");
+      if (!signer.timeStampTime.empty()) {
+        json.Key("sello");
+        json.BeginObject();
+        json.Member("fecha", signer.timeStampTime);
+        json.Member("autoridad", signer.timeStampAuthority);
+        json.EndObject();
+      }
       json.EndObject();
     }
     json.EndArray();

@@ -17,6 +17,8 @@ struct SignerRecord {
   std::string validUntil;    // "validoHasta", YYYY-MM-DD
   std::string signingTime;   // "fechaFirma", YYYY-MM-DDThh:mm:ssZ, or empty
   std::string signedAttributes;  // "atributosFirmados": "1", "0", or empty when not told
+  std::string timeStampTime;       // "sello": {"fecha": YYYY-MM-DDThh:mm:ssZ,
+  std::string timeStampAuthority;  //           "autoridad": ...}, when the signature has a good token
 };
 
 struct FileOutcome {
@@ -45,7 +47,8 @@ std::string TextLine(const FileOutcome& outcome);
 // "firmantes" is left out when the component does not tell them;
 // "fechaFirma" when the signature claims no time; "atributosFirmados"
 // (false: the content was signed directly, without signed attributes) when
-// the component does not tell it.
+// the component does not tell it; "sello" ({"fecha":...,"autoridad":...})
+// unless the signature carries a time-stamp token that checked out.
 std::string JsonLine(const FileOutcome& outcome);
 
 }  // namespace kwz::cli

@@ -62,8 +62,10 @@ TEST(OcspTest, ReadsEveryStatusAndSkipsAnswersAboutOtherHashes) {
   const OcspCertId other{Repeat(0x44, 20), Repeat(0x55, 20), {0x01}};
   const Bytes next = Tlv(der::kContext0, Time("20261213110000Z"));
   const Bytes revokedInfo = Tlv(der::kContext1, Time("20261201000000Z"));
+  const Bytes compromised = Tlv(der::kContext1, {Time("20261202030405Z"), Tlv(der::kContext0, Tlv(0x0A, Bytes{1}))});
   const Bytes singles = der::Join({Single(CertId(kSha1Oid, kId), Tlv(0x80, ByteView()), next),
                                    Single(CertId(kSha1Oid, other), revokedInfo),
+                                   Single(CertId(kSha1Oid, other), compromised),
                                    Single(CertId(kSha256Oid, kId), Tlv(0x80, ByteView())),
                                    Single(CertId(kSha1Oid, other), Tlv(0x82, ByteView()))});
   const Bytes certificate = Tlv(der::kSequence, Text("certificado"));
@@ -75,14 +77,18 @@ TEST(OcspTest, ReadsEveryStatusAndSkipsAnswersAboutOtherHashes) {
   EXPECT_EQ(response->signatureAlgorithm, kSha256WithRsaOid);
   EXPECT_EQ(response->signature, (Bytes{0xAB, 0xCD}));
   EXPECT_EQ(response->certificates, std::vector<Bytes>{certificate});
-  ASSERT_EQ(response->responses.size(), 3u) << "the SHA-256 CertID is none of ours";
+  ASSERT_EQ(response->responses.size(), 4u) << "the SHA-256 CertID is none of ours";
   EXPECT_EQ(response->responses[0].certId, kId);
   EXPECT_EQ(response->responses[0].status, OcspCertStatus::kGood);
   ASSERT_TRUE(response->responses[0].nextUpdate.has_value());
   EXPECT_EQ(response->responses[0].nextUpdate->hour, 11);
   EXPECT_EQ(response->responses[1].status, OcspCertStatus::kRevoked);
   EXPECT_FALSE(response->responses[1].nextUpdate.has_value());
-  EXPECT_EQ(response->responses[2].status, OcspCertStatus::kUnknown);
+  EXPECT_EQ(FormatIsoDateTime(response->responses[1].revocationTime), L"2026-12-01T00:00:00Z");
+  EXPECT_EQ(response->responses[1].revocationReason, -1);
+  EXPECT_EQ(FormatIsoDateTime(response->responses[2].revocationTime), L"2026-12-02T03:04:05Z");
+  EXPECT_EQ(response->responses[2].revocationReason, 1) << "keyCompromise";
+  EXPECT_EQ(response->responses[3].status, OcspCertStatus::kUnknown);
 }
 
 TEST(OcspTest, RefusalsAndDamage) {

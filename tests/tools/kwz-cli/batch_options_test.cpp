@@ -26,6 +26,8 @@ TEST(BatchOptionsTest, ChoosesTheFormOfTheCommandLine) {
       {"firmar --cif without files", {"firmar", "--cif", "B12345674"}, Form::kUsageError, 0},
       {"firmar --cif and a list only", {"firmar", "--cif", "X", "--lista", "-"}, Form::kBatch, 0},
       {"firmar --nif", {"firmar", "--cif", "X", "--nif", "Y", "a"}, Form::kUsageError, 0},
+      {"firmar --sello", {"firmar", "--cif", "X", "--sello", "http://tsa.example/", "a", "b"}, Form::kBatch, 2},
+      {"verificar --sello", {"verificar", "--sello=http://tsa.example/", "a.kwz"}, Form::kUsageError, 0},
       {"verificar, file and destination: the single form", {"verificar", "a.kwz", "a.pdf"}, Form::kSingle, 2},
       {"verificar, two signed files", {"verificar", "a.kwz", "b.KWZ"}, Form::kBatch, 2},
       {"verificar, a signed report second", {"verificar", "a.kwz", "r.fp3kwz"}, Form::kBatch, 2},

@@ -71,13 +71,15 @@ TEST(FileOutcomeTest, OneLineOfTextOrOneJsonObjectPerFile) {
             "\r\n");
 
   FileOutcome signedOk{"f.pdf", "f.pdf.kwz", "00", "Titular: X", true,
-                       {{"EMPRESA", "B12345674", "CA", "1007", "2036-12-10", "2026-01-02T03:04:05Z", "1"},
-                        {"OTRA", "12345678Z", "CA", "1008", "2030-01-01", "", "0"},
-                        {"OTRO FABRICANTE", "A11111111", "CA", "1009", "2030-01-01", "", ""}}};
+                       {{"EMPRESA", "B12345674", "CA", "1007", "2036-12-10", "2026-01-02T03:04:05Z", "1",
+                         "2026-01-02T03:04:07Z", "SELLOS \"DEMO\""},
+                        {"OTRA", "12345678Z", "CA", "1008", "2030-01-01", "", "0", "", ""},
+                        {"OTRO FABRICANTE", "A11111111", "CA", "1009", "2030-01-01", "", "", "", ""}}};
   EXPECT_EQ(JsonLine(signedOk),
             R"({"fichero":"f.pdf","destino":"f.pdf.kwz","codigo":"00","correcto":true,"mensaje":"Titular: X",)"
             R"("firmantes":[{"titular":"EMPRESA","cifNif":"B12345674","emisor":"CA","numeroSerie":"1007",)"
-            R"("validoHasta":"2036-12-10","fechaFirma":"2026-01-02T03:04:05Z","atributosFirmados":true},)"
+            R"("validoHasta":"2036-12-10","fechaFirma":"2026-01-02T03:04:05Z","atributosFirmados":true,)"
+            R"("sello":{"fecha":"2026-01-02T03:04:07Z","autoridad":"SELLOS \"DEMO\""}},)"
             R"({"titular":"OTRA","cifNif":"12345678Z","emisor":"CA","numeroSerie":"1008","validoHasta":"2030-01-01",)"
             R"("atributosFirmados":false},)"
             R"({"titular":"OTRO FABRICANTE","cifNif":"A11111111","emisor":"CA","numeroSerie":"1009",)"
