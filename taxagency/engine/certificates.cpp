@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <string_view>
+#include <vector>
 
 #include "taxagency/format/status.h"
 #include "taxagency/format/utc_time.h"
@@ -90,6 +92,18 @@ bool MatchesCifNif(PCCERT_CONTEXT cert, const std::wstring& cifNif) {
   }
   return (!serialNumber.empty() && NormaliseCifNif(WithoutIdentifierPrefix(serialNumber)) == cifNif) ||
          (!organizationIdentifier.empty() && NormaliseCifNif(WithoutIdentifierPrefix(organizationIdentifier)) == cifNif);
+}
+
+bool HasExtendedKeyUsage(PCCERT_CONTEXT cert, std::string_view usage) {
+  DWORD size = 0;
+  if (!CertGetEnhancedKeyUsage(cert, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size) || size == 0) return false;
+  std::vector<uint8_t> buffer(size);
+  auto* found = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
+  if (!CertGetEnhancedKeyUsage(cert, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, found, &size)) return false;
+  for (DWORD i = 0; i < found->cUsageIdentifier; ++i) {
+    if (std::string_view(found->rgpszUsageIdentifier[i]) == usage) return true;
+  }
+  return false;
 }
 
 bool AllowsDocumentSignatures(PCCERT_CONTEXT cert) {

@@ -45,6 +45,10 @@ std::wstring CifNifOf(PCCERT_CONTEXT cert);
 // keys, sign certificates and the like, never a document.
 bool AllowsDocumentSignatures(PCCERT_CONTEXT cert);
 
+// True when the certificate's extended key usage extension names `usage`
+// (an OID such as szOID_PKIX_KP_OCSP_SIGNING); false without the extension.
+bool HasExtendedKeyUsage(PCCERT_CONTEXT cert, std::string_view usage);
+
 struct SigningCertificate {
   ScopedCertContext certificate;
   std::unique_ptr<SigningKey> key;

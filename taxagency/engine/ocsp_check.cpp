@@ -105,18 +105,6 @@ bool NamesResponder(const OcspBasicResponse& response, PCCERT_CONTEXT cert) {
   return response.responderId == Bytes(name.pbData, name.pbData + name.cbData);
 }
 
-bool AllowsOcspSigning(PCCERT_CONTEXT cert) {
-  DWORD size = 0;
-  if (!CertGetEnhancedKeyUsage(cert, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size) || size == 0) return false;
-  std::vector<uint8_t> buffer(size);
-  auto* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
-  if (!CertGetEnhancedKeyUsage(cert, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usage, &size)) return false;
-  for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) {
-    if (std::string_view(usage->rgpszUsageIdentifier[i]) == szOID_PKIX_KP_OCSP_SIGNING) return true;
-  }
-  return false;
-}
-
 // The certificate whose key signed the response: the issuer itself, or a
 // responder that came with the response, is the responder it names, was
 // issued by the issuer for signing OCSP answers and is within its dates.
@@ -132,7 +120,7 @@ ScopedCertContext ResponseSigner(const OcspBasicResponse& response, PCCERT_CONTE
         CryptVerifyCertificateSignatureEx(0, X509_ASN_ENCODING, CRYPT_VERIFY_CERT_SIGN_SUBJECT_CERT,
                                           const_cast<CERT_CONTEXT*>(c), CRYPT_VERIFY_CERT_SIGN_ISSUER_CERT,
                                           const_cast<CERT_CONTEXT*>(issuer), 0, nullptr) &&
-        AllowsOcspSigning(c) && CertVerifyTimeValidity(nullptr, c->pCertInfo) == 0;
+        HasExtendedKeyUsage(c, szOID_PKIX_KP_OCSP_SIGNING) && CertVerifyTimeValidity(nullptr, c->pCertInfo) == 0;
     if (delegated) return candidate;
   }
   return {};

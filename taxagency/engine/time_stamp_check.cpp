@@ -19,19 +19,6 @@ constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 
 bool Equal(ByteView a, ByteView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
-// True when the certificate's extended key usage names time-stamping.
-bool AllowsTimeStamping(PCCERT_CONTEXT cert) {
-  DWORD size = 0;
-  if (!CertGetEnhancedKeyUsage(cert, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size) || size == 0) return false;
-  std::vector<uint8_t> buffer(size);
-  auto* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
-  if (!CertGetEnhancedKeyUsage(cert, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usage, &size)) return false;
-  for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) {
-    if (std::string_view(usage->rgpszUsageIdentifier[i]) == szOID_PKIX_KP_TIMESTAMP_SIGNING) return true;
-  }
-  return false;
-}
-
 // What the authority's certificate failed, in a few words.
 std::wstring TrustFailure(Status status) {
   switch (status) {
@@ -98,7 +85,9 @@ CheckedTimeStamp CheckTimeStampToken(ByteView token, ByteView signatureValue, co
 
   // Its signer: a certificate for time-stamping, valid when it stamped and
   // trusted now.
-  if (!AllowsTimeStamping(authority.get())) fail(L"el certificado que firma el sello no es de sellado de tiempo");
+  if (!HasExtendedKeyUsage(authority.get(), szOID_PKIX_KP_TIMESTAMP_SIGNING)) {
+    fail(L"el certificado que firma el sello no es de sellado de tiempo");
+  }
   CheckedTimeStamp checked;
   checked.time = info.genTime;
   const std::optional<FILETIME> time = ToFileTime(info.genTime);
@@ -120,7 +109,7 @@ std::wstring DescribeTimeStamp(const CheckedTimeStamp& stamp) {
   const UtcTime& t = stamp.time;
   wchar_t text[64];
   std::swprintf(text, 64, L"Sellada el %02d/%02d/%04d %02d:%02d UTC por ", t.day, t.month, t.year, t.hour, t.minute);
-  return text + stamp.authority;
+  return text + (stamp.authority.empty() ? std::wstring(L"una autoridad sin nombre") : stamp.authority);
 }
 
 }  // namespace kwz::taxagency

@@ -32,7 +32,8 @@ CheckedTimeStamp CheckTimeStampToken(ByteView token, ByteView signatureValue, co
                                      HCERTCHAINENGINE engine, const NetworkDeadline& deadline, TrustCache* cache,
                                      Status failure);
 
-// "Sellada el dd/mm/aaaa hh:mm UTC por <autoridad>".
+// "Sellada el dd/mm/aaaa hh:mm UTC por <autoridad>" ("por una autoridad sin
+// nombre" when its certificate names none).
 std::wstring DescribeTimeStamp(const CheckedTimeStamp& stamp);
 
 }  // namespace kwz::taxagency
