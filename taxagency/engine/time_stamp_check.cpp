@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <string_view>
-#include <vector>
 
 #include "runtime/scoped_win.h"
 #include "taxagency/engine/certificates.h"
