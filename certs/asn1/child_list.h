@@ -44,6 +44,22 @@ class ChildList {
     if (size_ == capacity_) Grow(size_ + 1, &arena);
     items_[size_++] = child;
   }
+  // For a load, room that it fills before anyone reads the list: room for
+  // count more children (taken now, so that AppendRoom cannot fail) ...
+  void ReserveMore(std::int32_t count, LoadArena& arena) {
+    if (count > capacity_ - size_) Grow(size_ + count, &arena);
+  }
+  // ... those count children at the end, their room returned ...
+  TElASN1CustomTag** AppendRoom(std::int32_t count) noexcept {
+    TElASN1CustomTag** room = items_ + size_;
+    size_ += count;
+    return room;
+  }
+  // ... or, for a list that has none, exactly count children at items.
+  void AdoptRoom(TElASN1CustomTag** items, std::int32_t count) noexcept {
+    items_ = items;
+    size_ = capacity_ = count;
+  }
   // Removes the child at index (within the range), freeing it when the list
   // owns it.
   void Erase(std::int32_t index) noexcept;

@@ -83,6 +83,18 @@ class LoadArena {
     // Calls free with the slots of each block in use, oldest block first.
     void Free(void (*free)(std::uint8_t* first, std::uint8_t* last) noexcept) const noexcept;
 
+    // For a loop that takes slots itself, keeping the free run [next, end)
+    // in registers: the run now, a new one once that is used up, and the
+    // first free slot handed back. Until then a pass over the slab stops
+    // short of the slots taken (nodes that hold no memory of their own).
+    std::uint8_t* RunNext() const noexcept { return next_; }
+    std::uint8_t* RunEnd() const noexcept { return end_; }
+    std::uint8_t* NewRun(std::size_t slotSize, LoadArena& arena) {
+      AddBlock(slotSize, arena);
+      return next_;
+    }
+    void HandBack(std::uint8_t* next) noexcept { next_ = next; }
+
    private:
     struct Block;
     void AddBlock(std::size_t slotSize, LoadArena& arena);

@@ -348,6 +348,17 @@ void Build(TElASN1ConstrainedTag& root, LoadArena& arena, Source& source, std::i
   }
 }
 
+// Copies count pointers that were stored one at a time a moment ago, one
+// at a time: a wider load (a vectorised loop, memcpy) of such entries
+// cannot take them from the store buffer and waits until they are written.
+void CopyJustStored(TElASN1CustomTag* const* from, std::size_t count, TElASN1CustomTag** to) noexcept {
+  for (std::size_t i = 0; i < count; ++i) {
+    TElASN1CustomTag* entry = from[i];
+    asm("" : "+r"(entry));  // keeps the loop a loop of single pointers
+    to[i] = entry;
+  }
+}
+
 }  // namespace
 
 void TreeBuilder::ReviveOpenIndefinite(TElASN1ConstrainedTag& root) {
@@ -368,6 +379,149 @@ void TreeBuilder::ReviveOpenIndefinite(TElASN1ConstrainedTag& root) {
   open.resize(alive);
 }
 
+bool TreeBuilder::LoadPlain(TElASN1ConstrainedTag& root, LoadArena& arena, std::uint8_t* data, std::int64_t size,
+                            std::int64_t offsetBase) {
+  constexpr int kMostDepth = 64;
+  constexpr std::size_t kFewestPerLevel = 16;
+  // The children of the elements of one nesting level follow each other
+  // in that level's row of child pointers (arena memory): while an
+  // element is open, nothing else at its children's level starts, so its
+  // children end up side by side and become its child list where they
+  // lie, with nothing copied. Full rows are followed by larger ones.
+  struct Level {
+    TElASN1CustomTag** next = nullptr;   // the row's first free entry
+    TElASN1CustomTag** limit = nullptr;  // the row's end
+  };
+  Level rows[kMostDepth + 1];
+  // The constructed elements open around the position: the node, where
+  // its content ends and where its children start in their row. The
+  // innermost one's row entries are in locals. The loading node gets its
+  // new children at the end, when nothing can fail any more.
+  TElASN1ConstrainedTag* nodes[kMostDepth + 1];
+  const std::uint8_t* ends[kMostDepth + 1];
+  TElASN1CustomTag** firstChild[kMostDepth + 1];
+  int depth = 0;
+  const std::uint8_t* end = data + size;
+  ends[0] = end;
+  firstChild[0] = nullptr;
+  TElASN1CustomTag** next = nullptr;
+  TElASN1CustomTag** limit = nullptr;
+  // The innermost element's children so far move to a new row, at least
+  // twice as long as the room they had.
+  const auto newRow = [&] {
+    const auto used = static_cast<std::size_t>(next - firstChild[depth]);
+    const std::size_t capacity = std::max(kFewestPerLevel, 2 * static_cast<std::size_t>(limit - firstChild[depth]));
+    auto** row = static_cast<TElASN1CustomTag**>(arena.Allocate(capacity * sizeof(TElASN1CustomTag*)));
+    CopyJustStored(firstChild[depth], used, row);
+    firstChild[depth] = row;
+    next = row + used;
+    limit = row + capacity;
+  };
+  std::int32_t level = root.Level + 1;
+  const std::int32_t threshold = root.LargeContentThreshold;
+  // StartOffset is the element's address plus this.
+  const std::int64_t offsetOfAddress = offsetBase - reinterpret_cast<std::intptr_t>(data);
+  LoadArena::NodeSlab& primitiveSlab = arena.primitiveNodes_;
+  LoadArena::NodeSlab& constructedSlab = arena.constructedNodes_;
+  std::uint8_t* primitiveNext = primitiveSlab.RunNext();
+  std::uint8_t* constructedNext = constructedSlab.RunNext();
+  const auto handBack = [&] {
+    primitiveSlab.HandBack(primitiveNext);
+    constructedSlab.HandBack(constructedNext);
+  };
+
+  std::uint8_t* p = data;
+  for (;;) {
+    while (p == end) {
+      const auto count = static_cast<std::int32_t>(next - firstChild[depth]);
+      if (depth == 0) {
+        handBack();
+        root.children_.ReserveMore(count, arena);
+        CopyJustStored(firstChild[0], static_cast<std::size_t>(count), root.children_.AppendRoom(count));
+        return true;
+      }
+      nodes[depth]->children_.AdoptRoom(firstChild[depth], count);
+      rows[depth] = {next, limit};
+      --depth;
+      --level;
+      end = ends[depth];
+      next = rows[depth].next;
+      limit = rows[depth].limit;
+    }
+    // Every element lies within the one around it.
+    if (end - p < 2) break;
+    const std::int64_t startOffset = reinterpret_cast<std::intptr_t>(p) + offsetOfAddress;
+    const std::uint8_t id = p[0];
+    std::uint64_t length = p[1];
+    std::int32_t headerLength = 2;
+    p += 2;
+    if (id == 0x00 || (id & 0x1F) == kLongTagNumber) break;
+    if (length >= 0x80) {
+      const int k = static_cast<int>(length & 0x7F);
+      if (k == 0 || k > kMaxLengthOctets || end - p < k) break;
+      length = 0;
+      for (int i = 0; i < k; ++i) length = (length << 8) | p[i];
+      p += k;
+      headerLength += k;
+    }
+    if (length > static_cast<std::uint64_t>(end - p)) break;
+    const std::int64_t elementLength = headerLength + static_cast<std::int64_t>(length);
+    if (next == limit) newRow();
+
+    if ((id & 0x20) == 0) {
+      const std::uint8_t* content = p;
+      auto contentLength = static_cast<std::int64_t>(length);
+      if (id == kIdentifierBitString) {
+        if (length == 0) break;
+        // The unused-bits octet becomes the 00 that the content starts with.
+        *p = 0x00;
+      } else if (length == 0) {
+        content = id == kIdentifierInteger ? kZeroOctet : nullptr;
+        contentLength = id == kIdentifierInteger ? 1 : 0;
+      }
+      p += length;
+      if (primitiveNext == primitiveSlab.RunEnd()) primitiveNext = primitiveSlab.NewRun(sizeof(TElASN1SimpleTag), arena);
+      auto* node = ::new (primitiveNext) TElASN1SimpleTag;
+      primitiveNext += sizeof(TElASN1SimpleTag);
+      node->inArena_ = true;
+      node->StartOffset = startOffset;
+      node->ElementLength = elementLength;
+      node->Level = level;
+      SetLoadedContent(node->DataSource, content, contentLength);
+      node->Identifier = id;
+      *next++ = node;
+      continue;
+    }
+    if (length > 0 && depth == kMostDepth) break;
+    if (constructedNext == constructedSlab.RunEnd()) {
+      constructedNext = constructedSlab.NewRun(sizeof(TElASN1ConstrainedTag), arena);
+    }
+    auto* node = ::new (constructedNext) TElASN1ConstrainedTag;
+    constructedNext += sizeof(TElASN1ConstrainedTag);
+    node->inArena_ = true;
+    node->StartOffset = startOffset;
+    node->ElementLength = elementLength;
+    node->HeaderLength = headerLength;
+    node->Level = level;
+    node->LargeContentThreshold = threshold;
+    node->Identifier = id;
+    *next++ = node;
+    if (length > 0) {
+      rows[depth] = {next, limit};
+      ++depth;
+      ++level;
+      end = p + length;
+      nodes[depth] = node;
+      ends[depth] = end;
+      next = rows[depth].next;
+      limit = rows[depth].limit;
+      firstChild[depth] = next;
+    }
+  }
+  handBack();
+  return false;
+}
+
 LoadArena& TreeBuilder::ArenaFor(TElASN1ConstrainedTag& root, std::int64_t inputLength) {
   // A certificate needs some nine octets of nodes and child lists per octet
   // of input, plus the copy of the input itself.
@@ -385,8 +539,15 @@ void TreeBuilder::LoadBytes(TElASN1ConstrainedTag& root, const void* buffer, std
   LoadArena& arena = ArenaFor(root, length);
   auto* copy = static_cast<std::uint8_t*>(arena.Allocate(static_cast<std::size_t>(length)));
   std::memcpy(copy, buffer, static_cast<std::size_t>(length));
+  const std::int64_t offsetBase = root.StartOffset + root.HeaderLength;
+  // Most inputs (certificates among them) are plain; the others, and any
+  // input that would fail, go through the general loop, which raises the
+  // failure where it meets it.
+  ReviveOpenIndefinite(root);
+  const OpenChain* open = Open(root);
+  if ((open == nullptr || open->empty()) && LoadPlain(root, arena, copy, length, offsetBase)) return;
   BufferSource source(copy, length);
-  Build(root, arena, source, root.StartOffset + root.HeaderLength);
+  Build(root, arena, source, offsetBase);
 }
 
 void TreeBuilder::LoadStream(TElASN1ConstrainedTag& root, Stream& stream, std::int64_t length) {

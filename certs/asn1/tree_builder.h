@@ -58,6 +58,15 @@ class TreeBuilder {
   static void ReviveOpenIndefinite(TElASN1ConstrainedTag& root);
 
  private:
+  // Appends the elements of an input in memory (the loading node's copy,
+  // which it may change as the general loop does) to root's children, when
+  // the input is plain: definite lengths, tag numbers below 31, no
+  // end-of-contents marker, nothing out of place, at most 64 levels deep;
+  // root has no open chain. Returns false,
+  // with root unchanged, for any other input (the nodes made so far stay
+  // unused in the arena): the general loop then reads it from its start.
+  static bool LoadPlain(TElASN1ConstrainedTag& root, LoadArena& arena, std::uint8_t* data, std::int64_t size,
+                        std::int64_t offsetBase);
   // The arena of the loading node, created by its first load.
   static LoadArena& ArenaFor(TElASN1ConstrainedTag& root, std::int64_t inputLength);
 };

@@ -1,12 +1,14 @@
 #include "taxagency/format/parallel_sha256.h"
 
+#include <algorithm>
+
 namespace kwz::taxagency {
 namespace {
 // Below this a hand-over to the helper costs more than it saves.
 constexpr size_t kHandOverSize = 64 << 10;
 }  // namespace
 
-ParallelSha256::ParallelSha256() = default;
+ParallelSha256::ParallelSha256(size_t queueDepth) : depth_(std::clamp<size_t>(queueDepth, 1, kMostQueued)) {}
 
 ParallelSha256::~ParallelSha256() {
   if (!thread_.joinable()) return;
@@ -21,33 +23,39 @@ ParallelSha256::~ParallelSha256() {
 void ParallelSha256::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return busy_ || stop_; });
+    changed_.wait(lock, [this] { return queued_ > 0 || stop_; });
     if (stop_) return;
-    const ByteView piece = piece_;
+    // The piece stays queued while it is hashed, so that it is waited for.
+    const ByteView piece = queue_[first_];
     lock.unlock();
     sha_.Update(piece);
     lock.lock();
-    busy_ = false;
+    first_ = (first_ + 1) % kMostQueued;
+    --queued_;
     changed_.notify_all();
   }
 }
 
 void ParallelSha256::Wait() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_; });
+  changed_.wait(lock, [this] { return queued_ == 0; });
 }
 
 void ParallelSha256::WaitIfWithin(ByteView range) {
   std::unique_lock lock(mutex_);
   const auto inside = [&] {
-    return busy_ && piece_.data() >= range.data() && piece_.data() < range.data() + range.size();
+    for (size_t i = 0; i < queued_; ++i) {
+      const ByteView& piece = queue_[(first_ + i) % kMostQueued];
+      if (piece.data() >= range.data() && piece.data() < range.data() + range.size()) return true;
+    }
+    return false;
   };
   changed_.wait(lock, [&] { return !inside(); });
 }
 
 void ParallelSha256::Update(ByteView piece) {
-  Wait();
   if (piece.size() < kHandOverSize) {
+    Wait();
     sha_.Update(piece);
     return;
   }
@@ -55,9 +63,10 @@ void ParallelSha256::Update(ByteView piece) {
   // hashing a small file (several milliseconds under Wine).
   if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   {
-    std::lock_guard lock(mutex_);
-    piece_ = piece;
-    busy_ = true;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queued_ < depth_; });
+    queue_[(first_ + queued_) % kMostQueued] = piece;
+    ++queued_;
   }
   changed_.notify_all();
 }

@@ -55,6 +55,8 @@ const TreeCase kTrees[] = {
      "13:1 02 p el=3 =08"},
     {"stray end-of-contents at the top is ignored", "00 00 02 01 01", "2:1 02 p el=3 =01"},
     {"constructed BIT STRING", "23 04 03 02 06 C0", "0:1 23 c hl=2 el=6; 2:2 03 p el=4 =00C0"},
+    {"a plain start, then the indefinite form (read again from the start)", "03 02 05 A0 30 80 02 01 05 00 00",
+     "0:1 03 p el=4 =00A0; 4:1 30 c hl=2 el=2 inf; 6:2 02 p el=3 =05"},
     {"empty input", "", ""},
 };
 
