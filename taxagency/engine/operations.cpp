@@ -368,10 +368,8 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
 
   // One pass over the signed file: the document is hashed (on a helper
   // thread) and written to the temporary file as it is decoded; it replaces
-  // the destination only once every signer has been checked. A piece lies
-  // in the reader's buffers until the reader asks to overwrite its buffer,
-  // so several may wait for the hashing thread meanwhile.
-  ParallelSha256 sha(3);
+  // the destination only once every signer has been checked.
+  ParallelSha256 sha;
   const size_t chunk = PieceSizeFor(input.size());
   BufferedOutput content(output, chunk);
   ObservedSource reading(input, input.size(), context.inputRead);

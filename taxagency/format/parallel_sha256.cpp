@@ -1,14 +1,12 @@
 #include "taxagency/format/parallel_sha256.h"
 
-#include <algorithm>
-
 namespace kwz::taxagency {
 namespace {
 // Below this a hand-over to the helper costs more than it saves.
 constexpr size_t kHandOverSize = 64 << 10;
 }  // namespace
 
-ParallelSha256::ParallelSha256(size_t queueDepth) : depth_(std::clamp<size_t>(queueDepth, 1, kMostQueued)) {}
+ParallelSha256::ParallelSha256() = default;
 
 ParallelSha256::~ParallelSha256() {
   if (!thread_.joinable()) return;
@@ -23,39 +21,33 @@ ParallelSha256::~ParallelSha256() {
 void ParallelSha256::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return queued_ > 0 || stop_; });
+    changed_.wait(lock, [this] { return busy_ || stop_; });
     if (stop_) return;
-    // The piece stays queued while it is hashed, so that it is waited for.
-    const ByteView piece = queue_[first_];
+    const ByteView piece = piece_;
     lock.unlock();
     sha_.Update(piece);
     lock.lock();
-    first_ = (first_ + 1) % kMostQueued;
-    --queued_;
+    busy_ = false;
     changed_.notify_all();
   }
 }
 
 void ParallelSha256::Wait() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return queued_ == 0; });
+  changed_.wait(lock, [this] { return !busy_; });
 }
 
 void ParallelSha256::WaitIfWithin(ByteView range) {
   std::unique_lock lock(mutex_);
   const auto inside = [&] {
-    for (size_t i = 0; i < queued_; ++i) {
-      const ByteView& piece = queue_[(first_ + i) % kMostQueued];
-      if (piece.data() >= range.data() && piece.data() < range.data() + range.size()) return true;
-    }
-    return false;
+    return busy_ && piece_.data() >= range.data() && piece_.data() < range.data() + range.size();
   };
   changed_.wait(lock, [&] { return !inside(); });
 }
 
 void ParallelSha256::Update(ByteView piece) {
+  Wait();
   if (piece.size() < kHandOverSize) {
-    Wait();
     sha_.Update(piece);
     return;
   }
@@ -63,10 +55,9 @@ void ParallelSha256::Update(ByteView piece) {
   // hashing a small file (several milliseconds under Wine).
   if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queued_ < depth_; });
-    queue_[(first_ + queued_) % kMostQueued] = piece;
-    ++queued_;
+    std::lock_guard lock(mutex_);
+    piece_ = piece;
+    busy_ = true;
   }
   changed_.notify_all();
 }

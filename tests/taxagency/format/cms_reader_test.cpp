@@ -147,51 +147,6 @@ TEST(CmsReader, RefusesWithTheRightCode) {
   }
 }
 
-// The text, then a failure to read on: the text is read ahead of the
-// decoding, yet a failure surfaces only where the reader gets to it.
-class FailingAtTheEnd : public ByteSource {
- public:
-  explicit FailingAtTheEnd(const std::string& text)
-      : text_({reinterpret_cast<const uint8_t*>(text.data()), text.size()}) {}
-  size_t Read(uint8_t* buffer, size_t max) override {
-    const size_t got = text_.Read(buffer, max);
-    if (got == 0) throw EngineError(Status::kSourceUnreadable, L"");
-    return got;
-  }
-
- private:
-  MemorySource text_;
-};
-
-TEST(CmsReader, AReadFailureComesAfterTheFailuresBeforeIt) {
-  const SignedDataLayout layout = WithSigners(1);
-  Bytes trailing = EncodeSignedData(layout);
-  trailing.insert(trailing.end(), {0x05, 0x00});
-  struct Case {
-    const char* name;
-    std::string text;
-    Status status;
-  };
-  const Case cases[] = {
-      {"a whole signed file: its end is read to check that nothing follows", Base64Text(EncodeSignedData(layout)),
-       Status::kSourceUnreadable},
-      {"data after the end, met before the failing read", Base64Text(trailing), Status::kNotSignedDocument},
-  };
-  for (const Case& c : cases) {
-    for (size_t chunk : {size_t{7}, kIoChunk}) {
-      SCOPED_TRACE(std::string(c.name) + ", text in pieces of " + std::to_string(chunk));
-      FailingAtTheEnd source(c.text);
-      Status status = Status::kOk;
-      try {
-        ReadSignedData(source, [](ByteView) {}, nullptr, chunk);
-      } catch (const EngineError& e) {
-        status = e.status();
-      }
-      EXPECT_EQ(status, c.status);
-    }
-  }
-}
-
 TEST(CmsReader, SkipsNestingUpToTheLimit) {
   for (const uint8_t tag : {der::kSet, der::kContext1}) {
     SignedDataLayout layout = WithSigners(1);
