@@ -154,19 +154,35 @@ Bytes SignAttributes(PreparedSigner& prepared, const CmsSignedDataWriter& layout
   return signature;
 }
 
+// The chain engine an operation judges certificates with: its batch
+// session's, kept from file to file, or one of its own. Its preparation
+// starts here and runs while the file is read.
+class OperationChainEngine {
+ public:
+  explicit OperationChainEngine(const OperationContext& context)
+      : cache_(context.session ? &context.session->trust() : nullptr) {
+    if (cache_) {
+      cache_->PrepareEngine();
+    } else {
+      own_.emplace();
+    }
+  }
+  // The session's cache of chains and revocation answers; null without one.
+  TrustCache* cache() const { return cache_; }
+  // Waits for the engine; nullptr when it could not be made.
+  HCERTCHAINENGINE Get() const { return cache_ ? cache_->Engine() : own_->Get(); }
+
+ private:
+  TrustCache* cache_;
+  std::optional<ChainEnginePreparation> own_;
+};
+
 // A token for `signature` from the context's time-stamping authority,
 // within the operation's network time. Throws kTimeStampFailed.
 ObtainedTimeStamp StampSignature(ByteView signature, const OperationContext& context) {
-  TrustCache* cache = context.session ? &context.session->trust() : nullptr;
-  std::optional<ChainEnginePreparation> ownEngine;
-  if (cache) {
-    cache->PrepareEngine();
-  } else {
-    ownEngine.emplace();
-  }
+  const OperationChainEngine chains(context);
   const NetworkDeadline deadline(context.networkTime, context.cancel);
-  return RequestTimeStamp(context.timeStampUrl, signature, cache ? cache->Engine() : ownEngine->Get(), deadline,
-                          cache);
+  return RequestTimeStamp(context.timeStampUrl, signature, chains.Get(), deadline, chains.cache());
 }
 
 std::wstring SignFile(const std::wstring& source, const std::wstring& typedCifNif, const std::wstring& destination,
@@ -358,13 +374,7 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   ReplacingOutputFile output(destination, context.session ? &context.session->clearedFolders() : nullptr,
                              knownAbsent);
   if (knownAbsent) output.KeepApartFrom(signedFile);
-  TrustCache* cache = context.session ? &context.session->trust() : nullptr;
-  std::optional<ChainEnginePreparation> ownEngine;
-  if (cache) {
-    cache->PrepareEngine();
-  } else {
-    ownEngine.emplace();
-  }
+  const OperationChainEngine chains(context);
 
   // One pass over the signed file: the document is hashed (on a helper
   // thread) and written to the temporary file as it is decoded; it replaces
@@ -411,7 +421,8 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
   // A cancel cuts the downloads short; one under way ends within its own
   // time limit.
   const NetworkDeadline deadline(context.networkTime, context.cancel);
-  const HCERTCHAINENGINE engine = cache ? cache->Engine() : ownEngine->Get();
+  const HCERTCHAINENGINE engine = chains.Get();
+  TrustCache* cache = chains.cache();
   for (size_t i = 0; i < count; ++i) {
     PCCERT_CONTEXT cert = signers[i].certificate.get();
     meter.StopIfCancelled();
