@@ -178,17 +178,39 @@ size_t Base64Decoder::Decode(std::span<const char> text, uint8_t* out) {
   while (p < end) {
     // Fast path: a clean group of four at a group boundary.
     if (count_ == 0 && padding_ == 0) {
-      // Blocks of 32 while there is room for the 32 bytes each writes.
-      if (useBlocks_) {
-        while (end - p >= 48 && useBlocks_(p, out)) p += 32, out += 24;
-      }
-      while (end - p >= 4) {
-        const uint32_t v = kDecode.at[0][p[0]] | kDecode.at[1][p[1]] | kDecode.at[2][p[2]] | kDecode.at[3][p[3]];
-        if (v & kBad) break;
-        out[0] = static_cast<uint8_t>(v >> 16);
-        out[1] = static_cast<uint8_t>(v >> 8);
-        out[2] = static_cast<uint8_t>(v);
-        out += 3, p += 4;
+      for (;;) {
+        // Blocks of 32 while there is room for the 32 bytes each writes,
+        // stepping over the line breaks between them.
+        if (useBlocks_) {
+          while (end - p >= 48) {
+            if (p[0] == '\r' && p[1] == '\n') {
+              p += 2;
+            } else if (p[0] == '\n') {
+              ++p;
+            } else if (useBlocks_(p, out)) {
+              p += 32, out += 24;
+            } else {
+              break;
+            }
+          }
+        }
+        while (end - p >= 4) {
+          const uint32_t v = kDecode.at[0][p[0]] | kDecode.at[1][p[1]] | kDecode.at[2][p[2]] | kDecode.at[3][p[3]];
+          if (v & kBad) break;
+          out[0] = static_cast<uint8_t>(v >> 16);
+          out[1] = static_cast<uint8_t>(v >> 8);
+          out[2] = static_cast<uint8_t>(v);
+          out += 3, p += 4;
+        }
+        // The line break between whole groups, where every line ends:
+        // stepped over here so that the blocks go on with the next line.
+        if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+          p += 2;
+        } else if (p < end && p[0] == '\n') {
+          ++p;
+        } else {
+          break;
+        }
       }
       if (p == end) break;
     }
