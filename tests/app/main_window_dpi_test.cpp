@@ -27,11 +27,7 @@ const bool kUnmanagedWindows = kwz::testing::PreferUnmanagedWindows();
 
 using window_test::NoCertificates;
 
-RECT ScreenRect(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  return r;
-}
+using kwz::testing::ScreenRect;
 
 std::string Describe(HWND hwnd) {
   wchar_t name[64] = {};

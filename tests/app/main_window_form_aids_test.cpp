@@ -28,11 +28,7 @@ constexpr int kRing = 4;  // the glow's Size on the main window
 
 using window_test::NoCertificates;
 
-RECT ScreenRect(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  return r;
-}
+using kwz::testing::ScreenRect;
 
 // The control's rectangle grown by the ring on the left and top and by the
 // ring and one pixel on the right and bottom: where the glow goes.

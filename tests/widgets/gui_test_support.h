@@ -73,6 +73,9 @@ HGLOBAL MakeDropFiles(const std::vector<std::string>& names);
 // Window text as UTF-8.
 std::string TextOf(HWND hwnd);
 
+// The window's rectangle in screen coordinates.
+RECT ScreenRect(HWND hwnd);
+
 // Saves what the screen shows of hwnd's client area as a PNG file
 // under <binary dir>/test-artifacts/<name>.png; returns the path written.
 std::string SaveScreenshot(HWND hwnd, const std::string& name);

@@ -90,6 +90,12 @@ std::string TextOf(HWND hwnd) {
   return WideToUtf8(text);
 }
 
+RECT ScreenRect(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
 namespace {
 
 std::string ClassOf(HWND hwnd) {
