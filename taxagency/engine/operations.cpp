@@ -378,8 +378,10 @@ std::wstring VerifyFile(const std::wstring& signedFile, const std::wstring& dest
 
   // One pass over the signed file: the document is hashed (on a helper
   // thread) and written to the temporary file as it is decoded; it replaces
-  // the destination only once every signer has been checked.
-  ParallelSha256 sha;
+  // the destination only once every signer has been checked. A piece stays
+  // in the reader's buffers until the reader is to decode into its buffer
+  // again, so several may wait for the helper meanwhile.
+  ParallelSha256 sha(ParallelSha256::kMostQueued);
   const size_t chunk = PieceSizeFor(input.size());
   BufferedOutput content(output, chunk);
   ObservedSource reading(input, input.size(), context.inputRead);

@@ -16,7 +16,7 @@ Base64Source::~Base64Source() {
 
 void Base64Source::Refill() {
   while (at_ == size_ && !ended_) {
-    current_ ^= 1;
+    current_ = (current_ + 1) % kBuffers;
     decoded_ = buffers_[current_].data();
     if (beforeOverwrite_) beforeOverwrite_(buffers_[current_]);
     at_ = 0;

@@ -12,8 +12,8 @@
 namespace kwz::taxagency {
 
 // The decoded bytes of a Base64 text, handed out piece by piece. The pieces
-// come from two buffers in turn, so a piece stays valid until the buffer
-// after its own has been used up too.
+// come from kBuffers buffers in turn, so a piece stays valid until the
+// buffers after its own have been used up too.
 class Base64Source {
  public:
   // `beforeOverwrite` is called with a buffer's whole range before new
@@ -26,6 +26,10 @@ class Base64Source {
   // Up to `max` next bytes (at least one unless the text has ended).
   ByteView Next(size_t max);
 
+  // Enough for a consumer on another thread to work on two of them while
+  // the third is filled.
+  static constexpr int kBuffers = 3;
+
  private:
   void Refill();
 
@@ -33,9 +37,9 @@ class Base64Source {
   std::function<void(ByteView)> beforeOverwrite_;
   Base64Decoder decoder_;
   std::vector<char> text_;
-  std::vector<uint8_t> buffers_[2];
+  std::vector<uint8_t> buffers_[kBuffers];
   uint8_t* decoded_ = nullptr;
-  int current_ = 1;
+  int current_ = kBuffers - 1;
   size_t at_ = 0;
   size_t size_ = 0;
   bool ended_ = false;

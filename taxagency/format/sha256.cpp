@@ -132,7 +132,7 @@ void Sha256::Update(std::span<const uint8_t> data) noexcept {
     p += n / 64 * 64;
     n %= 64;
   }
-  std::memcpy(buffer_, p, n);
+  if (n > 0) std::memcpy(buffer_, p, n);  // p may be null when the data is empty
   buffered_ = n;
 }
 
