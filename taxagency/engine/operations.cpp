@@ -105,7 +105,7 @@ void Committed(const std::wstring& destination, const OperationContext& context)
 // Reads the whole document from `input` (of `size` bytes) and hashes it;
 // with `output`, writes it Base64-encoded there after `prefix`. A piece is
 // hashed on a helper thread while it is encoded and written here, and the
-// next piece is read into the other buffer meanwhile. Leaves the encoder
+// next pieces are read into the other buffers meanwhile. Leaves the encoder
 // after the document (the tail follows). Throws kSourceUnreadable when the
 // size read is not `size`.
 Sha256Digest PassOverDocument(ByteSource& input, uint64_t size, const OperationContext& context, ProgressMeter& meter,
@@ -115,10 +115,11 @@ Sha256Digest PassOverDocument(ByteSource& input, uint64_t size, const OperationC
   std::string text;
   text.reserve(Base64LineEncoder::EncodedLength(chunk) + 256);
   if (output) encoder.Encode(prefix, text);
-  Bytes buffers[2] = {Bytes(chunk), Bytes(chunk)};
-  ParallelSha256 sha;
+  Bytes buffers[3] = {Bytes(chunk), Bytes(chunk), Bytes(chunk)};
+  ParallelSha256 sha(2);
   uint64_t total = 0;
-  for (int turn = 0;; turn ^= 1) {
+  for (size_t turn = 0;; turn = (turn + 1) % 3) {
+    sha.WaitIfWithin(buffers[turn]);
     const size_t got = reading.Read(buffers[turn].data(), chunk);
     if (got == 0) break;
     const ByteView piece(buffers[turn].data(), got);
