@@ -15,10 +15,10 @@ class ComboBox : public Window {
   explicit ComboBox(Window& parent);
   void AddItem(std::string_view text);
   // Appends the texts in order, as AddItem one by one would, in one batch:
-  // straight into the control's list part, with redrawing held off until the
-  // last. A message through the subclassed combo box costs far more than the
-  // list's own work (about 0.1 ms each under Wine), which a list of a
-  // thousand entries would pay a thousand times.
+  // straight into the control's list part, past the thread's message hooks,
+  // with redrawing held off until the last. A sent message costs far more
+  // than the list's own work (0.15-0.25 ms each under Wine with a hook on the
+  // thread), which a list of a thousand entries would pay a thousand times.
   void AddItems(std::span<const std::string> texts);
   int Count() const;
   std::string ItemText(int index) const;

@@ -28,8 +28,14 @@ void ComboBox::AddItems(std::span<const std::string> texts) {
     explicit RedrawHeld(HWND b) : box(b) { SendMessageW(box, WM_SETREDRAW, FALSE, 0); }
     ~RedrawHeld() { SendMessageW(box, WM_SETREDRAW, TRUE, 0); }
   } held(hwnd());
+  // Each item goes to the list's window procedure directly. A message sent
+  // through the system first passes the thread's message hooks (the focus
+  // glow keeps one), and under Wine each such pass is a round trip to the
+  // server: a thousand entries cost 0.15-0.25 s that way and under a
+  // millisecond this way. Adding an item is no message any hook watches for.
+  const auto listProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(parts.hwndList, GWLP_WNDPROC));
   for (const std::string& text : texts) {
-    SendMessageW(parts.hwndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
+    CallWindowProcW(listProcedure, parts.hwndList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
   }
 }
 

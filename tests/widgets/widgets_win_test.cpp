@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/scoped_win.h"
 #include "runtime/win_paths.h"
 #include "runtime/win_text.h"
 #include "tests/widgets/gui_test_support.h"
@@ -158,17 +159,33 @@ TEST_F(WidgetsTest, RadioGroupFiresOnUserChangeOnly) {
   EXPECT_EQ(SendMessageW(group.ItemHwnd(1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
-// Items added in a batch go past the combo box into its list: the box must
-// see them as its own, in order, between items added one by one.
+// Items added in a batch go past the combo box into its list, and past the
+// thread's message hooks (the focus glow keeps one; under Wine each hooked
+// message is a round trip to the server): the box must see them as its own,
+// in order, between items added one by one.
+int g_hookedAdds = 0;
+
+LRESULT CALLBACK CountAddsHook(int code, WPARAM wp, LPARAM lp) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lp);
+  if (code == HC_ACTION && (sent->message == LB_ADDSTRING || sent->message == CB_ADDSTRING)) ++g_hookedAdds;
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
 TEST_F(WidgetsTest, ComboBoxBatchOfItemsKeepsOrderAndIsTheBoxsOwn) {
   ComboBox box(*host_);
   box.SetBounds({10, 10, 300, 200});
   int changes = 0;
   box.onChange = [&] { ++changes; };
   const std::vector<std::string> batch{"segundo", "Ñandú Åström (05/03/2024 <-> 05/03/2026)", "", "segundo"};
+  g_hookedAdds = 0;
+  const kwz::ScopedHook hook(SetWindowsHookExW(WH_CALLWNDPROC, CountAddsHook, nullptr, GetCurrentThreadId()));
+  ASSERT_TRUE(hook);
   box.AddItem("primero");
+  ASSERT_GT(g_hookedAdds, 0) << "the hook sees an item added alone";
+  const int hookedBefore = g_hookedAdds;
   box.AddItems(batch);
   box.AddItems({});
+  EXPECT_EQ(g_hookedAdds, hookedBefore) << "the batch passes no hook";
   box.AddItem("último");
 
   std::vector<std::string> expected{"primero"};
