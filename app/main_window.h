@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/certificate_listing.h"
 #include "app/component_run.h"
 #include "app/work_progress.h"
 #include "certs/certificate_storage.h"
@@ -67,9 +68,9 @@ class MainWindow : public widgets::Window {
   explicit MainWindow(MainWindowServices services);
   ~MainWindow() override;
 
-  // Builds the window and its controls (raising what opening the
-  // certificate storage raises), then runs Loaded and FormCreate. The
-  // window stays hidden.
+  // Builds the window and its controls while the certificate storage is
+  // opened and read on a thread of its own (raising what opening it
+  // raises), then runs Loaded and FormCreate. The window stays hidden.
   void Create();
   // Shows the window, centred; FormShow follows once it is on screen.
   void ShowFirstTime();
@@ -93,6 +94,8 @@ class MainWindow : public widgets::Window {
   void fInfFirmadoChange();
 
   // Certificate list.
+  // The entries read at start-up go into the list; the first is selected
+  // unless a certificate could not be decoded, which is raised after them.
   void FillCertificateList();
   void cbCertificadosChange();
   void eCIFKeyPress(char32_t& key);
@@ -232,6 +235,8 @@ class MainWindow : public widgets::Window {
 
   MainWindowServices services_;
   std::unique_ptr<certs::CertificateStorage> storage_;
+  std::vector<std::string> pendingEntries_;  // read at start-up, not yet listed
+  std::exception_ptr pendingFailure_;        // what stopped that reading
   certs::ShortDateFormat dateFormat_;
   ScopedGdiObject formFont_, controlFont_, boldFont_, cifFont_;
   std::vector<std::unique_ptr<widgets::Window>> controls_;

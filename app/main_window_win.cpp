@@ -4,6 +4,8 @@
 #include "app/main_window.h"
 
 #include <cwchar>
+#include <future>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/file_routing.h"
@@ -79,10 +81,17 @@ void MainWindow::Create() {
   widgets::SetLayoutDpi(hwnd(), dpi_);
   SetWindowPos(hwnd(), nullptr, 0, 0, S(kDesignedSize.width), S(kDesignedSize.height), SWP_NOZORDER | SWP_NOMOVE);
   dateFormat_ = services_.readShortDateFormat();
+  // With hundreds of certificates "My" takes longer to open than the window
+  // to build, so it is opened and read meanwhile, on a thread of its own.
+  std::future<CertificateListing> reading =
+      std::async(std::launch::async, ReadCertificateListing, services_.openCertificateStorage, dateFormat_);
   CreateFonts();
   SetFont(widgets::AsFont(formFont_));
   BuildPages();
-  storage_ = services_.openCertificateStorage();
+  CertificateListing listing = reading.get();
+  storage_ = std::move(listing.storage);
+  pendingEntries_ = std::move(listing.entries);
+  pendingFailure_ = listing.stoppedBy;
   Loaded();
   FormCreate();
 }
@@ -279,23 +288,10 @@ void MainWindow::fInfFirmadoChange() {
 }
 
 void MainWindow::FillCertificateList() {
-  const int count = storage_->GetCount();
-  if (count <= 0) return;
-  // The entries go into the list in one batch, those read before a
-  // certificate that cannot be decoded as well.
-  std::vector<std::string> entries;
-  entries.reserve(static_cast<size_t>(count));
-  try {
-    for (int i = 0; i < count; ++i) {
-      const certs::ListedCertificate certificate = storage_->GetCertificate(i);
-      entries.push_back(
-          certs::CertificateListEntry(certificate.commonName, certificate.notBefore, certificate.notAfter, dateFormat_));
-    }
-  } catch (...) {
-    cbCertificados->AddItems(entries);
-    throw;
-  }
+  const std::vector<std::string> entries = std::exchange(pendingEntries_, {});
   cbCertificados->AddItems(entries);
+  if (pendingFailure_) std::rethrow_exception(std::exchange(pendingFailure_, nullptr));
+  if (entries.empty()) return;
   cbCertificados->SetItemIndex(0);
   cbCertificadosChange();
 }
