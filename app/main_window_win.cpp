@@ -82,9 +82,11 @@ void MainWindow::Create() {
   SetWindowPos(hwnd(), nullptr, 0, 0, S(kDesignedSize.width), S(kDesignedSize.height), SWP_NOZORDER | SWP_NOMOVE);
   dateFormat_ = services_.readShortDateFormat();
   // With hundreds of certificates "My" takes longer to open than the window
-  // to build, so it is opened and read meanwhile, on a thread of its own.
-  std::future<CertificateListing> reading =
-      std::async(std::launch::async, ReadCertificateListing, services_.openCertificateStorage, dateFormat_);
+  // to build, so it is opened and read meanwhile, on a thread of its own
+  // (or, should no thread be had, here when the listing is taken).
+  std::future<CertificateListing> reading = std::async(std::launch::async | std::launch::deferred,
+                                                       ReadCertificateListing, services_.openCertificateStorage,
+                                                       dateFormat_);
   CreateFonts();
   SetFont(widgets::AsFont(formFont_));
   BuildPages();
