@@ -379,6 +379,20 @@ void TreeBuilder::ReviveOpenIndefinite(TElASN1ConstrainedTag& root) {
   open.resize(alive);
 }
 
+template <class Node>
+Node* TreeBuilder::PlaceNode(LoadArena::NodeSlab& slab, std::uint8_t*& run, LoadArena& arena, std::int64_t startOffset,
+                             std::int64_t elementLength, std::int32_t level, std::uint8_t id) {
+  if (run == slab.RunEnd()) run = slab.NewRun(sizeof(Node), arena);
+  auto* node = ::new (run) Node;
+  run += sizeof(Node);
+  node->inArena_ = true;
+  node->StartOffset = startOffset;
+  node->ElementLength = elementLength;
+  node->Level = level;
+  node->Identifier = id;
+  return node;
+}
+
 bool TreeBuilder::LoadPlain(TElASN1ConstrainedTag& root, LoadArena& arena, std::uint8_t* data, std::int64_t size,
                             std::int64_t offsetBase) {
   constexpr int kMostDepth = 64;
@@ -480,31 +494,16 @@ bool TreeBuilder::LoadPlain(TElASN1ConstrainedTag& root, LoadArena& arena, std::
         contentLength = id == kIdentifierInteger ? 1 : 0;
       }
       p += length;
-      if (primitiveNext == primitiveSlab.RunEnd()) primitiveNext = primitiveSlab.NewRun(sizeof(TElASN1SimpleTag), arena);
-      auto* node = ::new (primitiveNext) TElASN1SimpleTag;
-      primitiveNext += sizeof(TElASN1SimpleTag);
-      node->inArena_ = true;
-      node->StartOffset = startOffset;
-      node->ElementLength = elementLength;
-      node->Level = level;
+      auto* node = PlaceNode<TElASN1SimpleTag>(primitiveSlab, primitiveNext, arena, startOffset, elementLength, level, id);
       SetLoadedContent(node->DataSource, content, contentLength);
-      node->Identifier = id;
       *next++ = node;
       continue;
     }
     if (length > 0 && depth == kMostDepth) break;
-    if (constructedNext == constructedSlab.RunEnd()) {
-      constructedNext = constructedSlab.NewRun(sizeof(TElASN1ConstrainedTag), arena);
-    }
-    auto* node = ::new (constructedNext) TElASN1ConstrainedTag;
-    constructedNext += sizeof(TElASN1ConstrainedTag);
-    node->inArena_ = true;
-    node->StartOffset = startOffset;
-    node->ElementLength = elementLength;
+    auto* node =
+        PlaceNode<TElASN1ConstrainedTag>(constructedSlab, constructedNext, arena, startOffset, elementLength, level, id);
     node->HeaderLength = headerLength;
-    node->Level = level;
     node->LargeContentThreshold = threshold;
-    node->Identifier = id;
     *next++ = node;
     if (length > 0) {
       rows[depth] = {next, limit};

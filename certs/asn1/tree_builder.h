@@ -67,6 +67,12 @@ class TreeBuilder {
   // unused in the arena): the general loop then reads it from its start.
   static bool LoadPlain(TElASN1ConstrainedTag& root, LoadArena& arena, std::uint8_t* data, std::int64_t size,
                         std::int64_t offsetBase);
+  // For LoadPlain, which keeps each slab's free run in a local: a node of
+  // type Node in the slot at `run` (a new run once that is used up), with
+  // the fields every element read there has.
+  template <class Node>
+  static Node* PlaceNode(LoadArena::NodeSlab& slab, std::uint8_t*& run, LoadArena& arena, std::int64_t startOffset,
+                         std::int64_t elementLength, std::int32_t level, std::uint8_t id);
   // The arena of the loading node, created by its first load.
   static LoadArena& ArenaFor(TElASN1ConstrainedTag& root, std::int64_t inputLength);
 };
