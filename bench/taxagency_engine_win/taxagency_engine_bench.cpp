@@ -9,8 +9,10 @@
 // that only reads the same input and writes an output of the same size
 // (flushed to disk, as the engine's output is before it replaces the
 // destination), with no hashing and no encoding; each operation is then
-// printed as a ratio of its floor, with the target. Each figure is the
-// median of five runs.
+// printed as a ratio of its floor, with the target. Beside each time, the
+// processor time the child used meanwhile, on all its threads: a time near
+// that processor time divided by the machine's processors is held up by the
+// processors, not by waiting. Each figure is the median of five runs.
 //
 //   taxagency_engine_bench.exe WORKDIR CIFNIF [SIZE_MIB...]
 //   taxagency_engine_bench.exe --one [--warm WORKDIR] firma|verifica|idle SOURCE [CIFNIF] DESTINATION
@@ -34,6 +36,7 @@ namespace {
 
 struct Measure {
   double seconds = 0;
+  double cpuSeconds = 0;  // the process's own, all its threads, user and kernel
   double peakWorkingSetMiB = 0;
   double peakPrivateMiB = 0;
   std::string answer;
@@ -48,6 +51,14 @@ double Now() {
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
   return double(counter.QuadPart) / double(frequency.QuadPart);
+}
+
+// The processor time this process has used so far, on all its threads.
+double CpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  const auto seconds = [](FILETIME t) { return ((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) / 1e7; };
+  return seconds(kernel) + seconds(user);
 }
 
 // The least an operation costs: `source` read whole, and `bytes` written
@@ -73,7 +84,7 @@ bool CopyFloor(const std::wstring& source, const std::wstring& destination, uint
   return FlushFileBuffers(out.get()) != FALSE;
 }
 
-// In the child: runs one operation and prints "seconds peakWS peakPrivate answer".
+// In the child: runs one operation and prints "seconds peakWS peakPrivate answer cpuSeconds".
 int RunOne(std::vector<std::wstring> args) {
   if (args.size() > 2 && args[0] == L"--warm") {
     const std::wstring dir = args[1];
@@ -81,17 +92,17 @@ int RunOne(std::vector<std::wstring> args) {
     kwz::taxagency::Verifica(dir + L"\\warm.kwz", dir + L"\\warm.out");
     args.erase(args.begin(), args.begin() + 2);
   }
-  const double start = Now();
+  const double start = Now(), cpuStart = CpuSeconds();
   std::wstring answer = L"00";
   if (args[0] == L"firma" && args.size() == 4) answer = kwz::taxagency::Firma(args[1], args[2], args[3]);
   if (args[0] == L"verifica" && args.size() == 3) answer = kwz::taxagency::Verifica(args[1], args[2]);
   if (args[0] == L"floor" && args.size() == 4 && !CopyFloor(args[1], args[2], std::stoull(args[3]))) answer = L"99";
-  const double seconds = Now() - start;
+  const double seconds = Now() - start, cpuSeconds = CpuSeconds() - cpuStart;
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  std::printf("%.4f %.2f %.2f %s\n", seconds, counters.PeakWorkingSetSize / 1048576.0,
-              counters.PeakPagefileUsage / 1048576.0, kwz::WideToUtf8(answer.substr(0, 2)).c_str());
+  std::printf("%.4f %.2f %.2f %s %.4f\n", seconds, counters.PeakWorkingSetSize / 1048576.0,
+              counters.PeakPagefileUsage / 1048576.0, kwz::WideToUtf8(answer.substr(0, 2)).c_str(), cpuSeconds);
   return 0;
 }
 
@@ -121,7 +132,8 @@ Measure RunChildOnce(const std::wstring& arguments) {
   while (ReadFile(readEnd.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
   WaitForSingleObject(processHandle.get(), INFINITE);
   char answer[16] = {};
-  std::sscanf(output.c_str(), "%lf %lf %lf %15s", &m.seconds, &m.peakWorkingSetMiB, &m.peakPrivateMiB, answer);
+  std::sscanf(output.c_str(), "%lf %lf %lf %15s %lf", &m.seconds, &m.peakWorkingSetMiB, &m.peakPrivateMiB, answer,
+              &m.cpuSeconds);
   m.answer = answer;
   return m;
 }
@@ -130,15 +142,18 @@ Measure RunChildOnce(const std::wstring& arguments) {
 Measure RunChild(const std::wstring& arguments) {
   constexpr int kRuns = 5;
   Measure result = RunChildOnce(arguments);
-  std::vector<double> seconds{result.seconds};
+  std::vector<double> seconds{result.seconds}, cpuSeconds{result.cpuSeconds};
   for (int run = 1; run < kRuns; ++run) {
     const Measure m = RunChildOnce(arguments);
     result.peakWorkingSetMiB = std::max(result.peakWorkingSetMiB, m.peakWorkingSetMiB);
     seconds.push_back(m.seconds);
+    cpuSeconds.push_back(m.cpuSeconds);
     if (m.answer != "00") result.answer = m.answer;
   }
   std::sort(seconds.begin(), seconds.end());
+  std::sort(cpuSeconds.begin(), cpuSeconds.end());
   result.seconds = seconds[kRuns / 2];
+  result.cpuSeconds = cpuSeconds[kRuns / 2];
   return result;
 }
 
@@ -172,8 +187,9 @@ void MakeFile(const std::wstring& path, uint64_t size) {
 
 void Report(const char* operation, const char* state, int mib, const Measure& m) {
   const double mb = mib * 1048576.0 / 1e6;
-  std::printf("%-9s %-4s %5d MiB %8.3f s %8.1f MB/s   peak working set %6.1f MiB   answer %s\n", operation, state, mib,
-              m.seconds, m.seconds > 0 ? mb / m.seconds : 0.0, m.peakWorkingSetMiB, m.answer.c_str());
+  std::printf("%-9s %-4s %5d MiB %8.3f s %8.1f MB/s   processor %6.3f s   peak working set %6.1f MiB   answer %s\n",
+              operation, state, mib, m.seconds, m.seconds > 0 ? mb / m.seconds : 0.0, m.cpuSeconds,
+              m.peakWorkingSetMiB, m.answer.c_str());
 }
 
 }  // namespace
