@@ -31,13 +31,23 @@ kwz_wine_unlink_user_folders() {
 }
 
 # One wineserver for the prefix from now on, and Wine's service processes
-# (the service manager, the RPC and plug-and-play services) started before
-# anything is timed or tested: a program that needs one of them would
-# otherwise wait for it to start, seconds in a fresh prefix. Stop the server
-# with "$KWZ_WINESERVER" -k when done.
+# started before anything is timed or tested: a program that needs one of
+# them would otherwise wait for it to start, seconds in a fresh prefix.
+# - The service manager and the services it starts by itself.
+# - The RPC service. COM needs it once an object is marshalled, and the
+#   desktop process marshals one as it starts. Started on demand in a fresh
+#   prefix, it has failed after ten seconds, which the program that started
+#   the desktop waited through.
+# - The desktop process. The first window of a session starts it, the hidden
+#   window of a single-threaded COM apartment included, and that program
+#   waits for it to settle. GetDesktopWindow, called through rundll32, makes
+#   that wait here instead.
+# Stop the server with "$KWZ_WINESERVER" -k when done.
 kwz_wine_services_ready() {
   "$KWZ_WINESERVER" -p
   "$KWZ_WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1
+  "$KWZ_WINE64" net.exe start RpcSs </dev/null >/dev/null 2>&1 || true  # 1 when already running
+  "$KWZ_WINE64" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
 }
 
 # Creates the prefix once (wineboot -i), safely when several callers race.
