@@ -12,7 +12,9 @@
 // printed as a ratio of its floor, with the target. Beside each time, the
 // processor time the child used meanwhile, on all its threads: a time near
 // that processor time divided by the machine's processors is held up by the
-// processors, not by waiting. Each figure is the median of five runs.
+// processors, not by waiting. The runs of an operation and of its floor
+// alternate; each time is the median of seven runs, and each ratio the
+// median of the ratios of runs made side by side.
 //
 //   taxagency_engine_bench.exe WORKDIR CIFNIF [SIZE_MIB...]
 //   taxagency_engine_bench.exe --one [--warm WORKDIR] firma|verifica|idle SOURCE [CIFNIF] DESTINATION
@@ -138,24 +140,38 @@ Measure RunChildOnce(const std::wstring& arguments) {
   return m;
 }
 
-// The machine is shared: the median of five runs, and the largest peak.
-Measure RunChild(const std::wstring& arguments) {
-  constexpr int kRuns = 5;
-  Measure result = RunChildOnce(arguments);
-  std::vector<double> seconds{result.seconds}, cpuSeconds{result.cpuSeconds};
-  for (int run = 1; run < kRuns; ++run) {
-    const Measure m = RunChildOnce(arguments);
-    result.peakWorkingSetMiB = std::max(result.peakWorkingSetMiB, m.peakWorkingSetMiB);
-    seconds.push_back(m.seconds);
-    cpuSeconds.push_back(m.cpuSeconds);
-    if (m.answer != "00") result.answer = m.answer;
-  }
-  std::sort(seconds.begin(), seconds.end());
-  std::sort(cpuSeconds.begin(), cpuSeconds.end());
-  result.seconds = seconds[kRuns / 2];
-  result.cpuSeconds = cpuSeconds[kRuns / 2];
-  return result;
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
+
+// The runs of one child, which the machine, being shared, makes differ: the
+// median time and processor time, the largest peak, any failure.
+class Series {
+ public:
+  void Add(const Measure& m) { runs_.push_back(m); }
+  size_t size() const { return runs_.size(); }
+  const Measure& operator[](size_t run) const { return runs_[run]; }
+  Measure Summary() const {
+    Measure summary;
+    summary.answer = "00";
+    std::vector<double> seconds, cpuSeconds;
+    for (const Measure& m : runs_) {
+      seconds.push_back(m.seconds);
+      cpuSeconds.push_back(m.cpuSeconds);
+      summary.peakWorkingSetMiB = std::max(summary.peakWorkingSetMiB, m.peakWorkingSetMiB);
+      if (m.answer != "00") summary.answer = m.answer;
+    }
+    summary.seconds = Median(seconds);
+    summary.cpuSeconds = Median(cpuSeconds);
+    return summary;
+  }
+
+ private:
+  std::vector<Measure> runs_;
+};
+
+constexpr int kRuns = 7;
 
 uint64_t SizeOf(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -163,14 +179,20 @@ uint64_t SizeOf(const std::wstring& path) {
   return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-// The operation's time as a multiple of its floor's, against the target,
-// and its memory against the bound.
-void ReportRatio(const char* operation, const char* state, int mib, const Measure& m, const Measure& floor) {
+// The operation's time as a multiple of its floor's, against the target:
+// the median of the ratios of runs made side by side. Its memory against
+// the bound.
+void ReportRatio(const char* operation, const char* state, int mib, const Series& op, const Series& floor) {
   constexpr double kTargetRatio = 1.5, kMemoryBoundMiB = 32;
-  const double ratio = floor.seconds > 0 ? m.seconds / floor.seconds : 0;
+  std::vector<double> ratios;
+  for (size_t run = 0; run < op.size() && run < floor.size(); ++run) {
+    if (floor[run].seconds > 0) ratios.push_back(op[run].seconds / floor[run].seconds);
+  }
+  const double ratio = Median(ratios);
+  const double peak = op.Summary().peakWorkingSetMiB;
   std::printf("%-9s %-4s %5d MiB  %.2fx the floor (target at most %.1fx): %s;  memory %.1f MiB (at most %.0f): %s\n",
-              operation, state, mib, ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met",
-              m.peakWorkingSetMiB, kMemoryBoundMiB, m.peakWorkingSetMiB <= kMemoryBoundMiB ? "met" : "NOT met");
+              operation, state, mib, ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met", peak,
+              kMemoryBoundMiB, peak <= kMemoryBoundMiB ? "met" : "NOT met");
 }
 
 void MakeFile(const std::wstring& path, uint64_t size) {
@@ -212,31 +234,42 @@ int main() {
   CreateDirectoryW(dir.c_str(), nullptr);
   MakeFile(dir + L"\\warm.bin", 1024);
   const std::wstring warm = L"--warm \"" + dir + L"\" ";
-  Report("process", "idle", 0, RunChild(L"idle"));
+  Series idle;
+  for (int run = 0; run < kRuns; ++run) idle.Add(RunChildOnce(L"idle"));
+  Report("process", "idle", 0, idle.Summary());
   for (int mib : sizes) {
     const std::wstring base = dir + L"\\doc" + std::to_wstring(mib);
     const std::wstring sign = L"firma \"" + base + L".bin\" " + cifNif + L" \"" + base + L".kwz\"";
     const std::wstring verify = L"verifica \"" + base + L".kwz\" \"" + base + L".out\"";
     MakeFile(base + L".bin", uint64_t(mib) << 20);
-    const Measure signCold = RunChild(sign), signWarm = RunChild(warm + sign);
-    const Measure signFloor = RunChild(L"floor \"" + base + L".bin\" \"" + base + L".floor\" " +
-                                       std::to_wstring(SizeOf(base + L".kwz")));
-    const Measure verifyCold = RunChild(verify), verifyWarm = RunChild(warm + verify);
-    const Measure verifyFloor = RunChild(L"floor \"" + base + L".kwz\" \"" + base + L".floor\" " +
-                                         std::to_wstring(SizeOf(base + L".bin")));
-    Report("FIRMA", "cold", mib, signCold);
-    Report("FIRMA", "warm", mib, signWarm);
-    Report("floor", "sign", mib, signFloor);
-    Report("VERIFICA", "cold", mib, verifyCold);
-    Report("VERIFICA", "warm", mib, verifyWarm);
-    Report("floor", "vrfy", mib, verifyFloor);
+    // Each operation's runs alternate with its floor's, so that both meet
+    // the machine as it is at the time. Each floor has an output of its own,
+    // which it replaces from the second run on, as each operation replaces
+    // its destination.
+    Series signCold, signWarm, signFloor, verifyCold, verifyWarm, verifyFloor;
+    for (int run = 0; run < kRuns; ++run) {
+      signCold.Add(RunChildOnce(sign));
+      signWarm.Add(RunChildOnce(warm + sign));
+      signFloor.Add(RunChildOnce(L"floor \"" + base + L".bin\" \"" + base + L".sign-floor\" " +
+                                 std::to_wstring(SizeOf(base + L".kwz"))));
+      verifyCold.Add(RunChildOnce(verify));
+      verifyWarm.Add(RunChildOnce(warm + verify));
+      verifyFloor.Add(RunChildOnce(L"floor \"" + base + L".kwz\" \"" + base + L".verify-floor\" " +
+                                   std::to_wstring(SizeOf(base + L".bin"))));
+    }
+    Report("FIRMA", "cold", mib, signCold.Summary());
+    Report("FIRMA", "warm", mib, signWarm.Summary());
+    Report("floor", "sign", mib, signFloor.Summary());
+    Report("VERIFICA", "cold", mib, verifyCold.Summary());
+    Report("VERIFICA", "warm", mib, verifyWarm.Summary());
+    Report("floor", "vrfy", mib, verifyFloor.Summary());
     if (mib >= 100) {
       ReportRatio("FIRMA", "cold", mib, signCold, signFloor);
       ReportRatio("FIRMA", "warm", mib, signWarm, signFloor);
       ReportRatio("VERIFICA", "cold", mib, verifyCold, verifyFloor);
       ReportRatio("VERIFICA", "warm", mib, verifyWarm, verifyFloor);
     }
-    for (const wchar_t* extension : {L".bin", L".kwz", L".out", L".floor"}) DeleteFileW((base + extension).c_str());
+    for (const wchar_t* extension : {L".bin", L".kwz", L".out", L".sign-floor", L".verify-floor"}) DeleteFileW((base + extension).c_str());
   }
   for (const wchar_t* name : {L"\\warm.bin", L"\\warm.kwz", L"\\warm.out"}) DeleteFileW((dir + name).c_str());
   return 0;
