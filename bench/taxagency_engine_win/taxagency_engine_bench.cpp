@@ -181,18 +181,21 @@ uint64_t SizeOf(const std::wstring& path) {
 
 // The operation's time as a multiple of its floor's, against the target:
 // the median of the ratios of runs made side by side. Its memory against
-// the bound.
+// the bound. A run that failed, on either side, meets nothing.
 void ReportRatio(const char* operation, const char* state, int mib, const Series& op, const Series& floor) {
   constexpr double kTargetRatio = 1.5, kMemoryBoundMiB = 32;
+  const Measure summary = op.Summary();
+  const bool failed = summary.answer != "00" || floor.Summary().answer != "00";
   std::vector<double> ratios;
   for (size_t run = 0; run < op.size() && run < floor.size(); ++run) {
     if (floor[run].seconds > 0) ratios.push_back(op[run].seconds / floor[run].seconds);
   }
   const double ratio = Median(ratios);
-  const double peak = op.Summary().peakWorkingSetMiB;
-  std::printf("%-9s %-4s %5d MiB  %.2fx the floor (target at most %.1fx): %s;  memory %.1f MiB (at most %.0f): %s\n",
-              operation, state, mib, ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met", peak,
-              kMemoryBoundMiB, peak <= kMemoryBoundMiB ? "met" : "NOT met");
+  const bool met = !failed && ratio > 0 && ratio <= kTargetRatio;
+  std::printf("%-9s %-4s %5d MiB  %.2fx the floor (target at most %.1fx): %s;  memory %.1f MiB (at most %.0f): %s%s\n",
+              operation, state, mib, ratio, kTargetRatio, met ? "met" : "NOT met", summary.peakWorkingSetMiB,
+              kMemoryBoundMiB, !failed && summary.peakWorkingSetMiB <= kMemoryBoundMiB ? "met" : "NOT met",
+              failed ? "  (a run failed)" : "");
 }
 
 void MakeFile(const std::wstring& path, uint64_t size) {
