@@ -101,6 +101,10 @@ awk -v target=60 -v passes="$passes" '
       line = line sprintf(" %.1f", excess[count])
     }
     printf "the same in each pass (ms):%s\n", line
+    if (count == 0) {
+      printf "window growth above the floor growth: no pass measured (target at most %d ms): NOT met\n", target
+      exit
+    }
     m = median(excess, count)
     printf "window growth above the floor growth, median of %d passes: %.1f ms (target at most %d ms): %s\n", count, m,
            target, (m <= target ? "met" : "NOT met")
