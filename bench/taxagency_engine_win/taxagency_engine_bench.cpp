@@ -4,17 +4,21 @@
 // that operation's alone; an idle child gives the baseline. "cold" is the
 // first operation of a process; "warm" follows a small signing and
 // verification in the same process, as in a program that has used the
-// component before (under Wine the first use of the trusted roots in a
-// process costs about 0.25 s). Beside each operation, its floor: a child
-// that only reads the same input and writes an output of the same size
-// (flushed to disk, as the engine's output is before it replaces the
-// destination), with no hashing and no encoding; each operation is then
-// printed as a ratio of its floor, with the target. Beside each time, the
-// processor time the child used meanwhile, on all its threads: a time near
-// that processor time divided by the machine's processors is held up by the
-// processors, not by waiting. The runs of an operation and of its floor
-// alternate; each time is the median of seven runs, and each ratio the
-// median of the ratios of runs made side by side.
+// component before. Under Wine the first use of the trusted roots in a
+// process copies them into the registry and reads them back, some two
+// thousand requests to the Wine server: about 0.3 s on an idle machine of
+// two processors, half that while another program keeps one of them busy,
+// as each request then waits for no sleeping processor to wake. A cold
+// verification pays it, whatever the file's size. Beside each operation,
+// its floor: a child that only reads the same input and writes an output
+// of the same size (flushed to disk, as the engine's output is before it
+// replaces the destination), with no hashing and no encoding; each
+// operation is then printed as a ratio of its floor, with the target.
+// Beside each time, the processor time the child used meanwhile, on all
+// its threads: a time near that processor time divided by the machine's
+// processors is held up by the processors, not by waiting. The runs of an
+// operation and of its floor alternate; each time is the median of seven
+// runs, and each ratio the median of the ratios of runs made side by side.
 //
 //   taxagency_engine_bench.exe WORKDIR CIFNIF [SIZE_MIB...]
 //   taxagency_engine_bench.exe --one [--warm WORKDIR] firma|verifica|idle SOURCE [CIFNIF] DESTINATION
